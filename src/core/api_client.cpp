@@ -1,0 +1,227 @@
+#include "core/api_client.h"
+
+#include <chrono>
+#include <thread>
+
+#include "core/endpoints.h"
+#include "core/thread_pool.h"
+#include "platform/http.h"
+
+namespace {
+bool ShouldRetry(const HttpResult& r) {
+    return !r.error.empty() || r.status == 0 || r.status == 408 || r.status == 429 || r.status >= 500;
+}
+
+ApiResponse ClientExceptionResponse() {
+    ApiResponse failure;
+    failure.message = kClientException;
+    return failure;
+}
+}  // namespace
+
+ApiClient::ApiClient() : alive(std::make_shared<std::atomic<bool>>(true)) {}
+
+ApiClient::~ApiClient() {
+    alive->store(false);
+    std::unique_lock<std::mutex> lock(inFlightMutex);
+    inFlightDone.wait(lock, [this] { return inFlight.load() <= 0; });
+}
+
+void ApiClient::PostTask(std::function<void()> task) {
+    if (!task) return;
+    // Counted and released under inFlightMutex, so the destructor cannot return while a finished
+    // task is still about to touch the mutex or the condition.
+    auto release = [this] {
+        std::lock_guard<std::mutex> lock(inFlightMutex);
+        if (inFlight.fetch_sub(1) - 1 <= 0) inFlightDone.notify_all();
+    };
+    {
+        std::lock_guard<std::mutex> lock(inFlightMutex);
+        inFlight.fetch_add(1);
+    }
+    struct Releaser {
+        std::function<void()> fn;
+        ~Releaser() { fn(); }
+    };
+    auto flag = alive;
+    auto wrapper = [flag, release, task = std::move(task)]() {
+        Releaser releaser{release};
+        // The flag is read once: a task that has started runs to its end.
+        if (flag->load()) task();
+    };
+    try {
+        ThreadPool::Shared().Enqueue(std::move(wrapper));
+    } catch (...) {
+        // The pool could not take the task (out of resources): drop it and give back its count.
+        release();
+    }
+}
+
+void ApiClient::FetchJson(const std::string& url, JsonCallback callback) {
+    PostTask([this, url, callback = std::move(callback)] { RequestGetWithRetry(url, callback); });
+}
+
+void ApiClient::FetchRawText(const std::string& url, TextCallback callback) {
+    PostTask([this, url, callback = std::move(callback)] { RequestRawText(url, callback); });
+}
+
+void ApiClient::RequestGetWithRetry(const std::string& url, const JsonCallback& callback) {
+    try {
+        HttpResult result;
+        for (int attempt = 1; attempt <= kGetAttempts; ++attempt) {
+            result = HttpSimpleRequest(url);
+            if (!ShouldRetry(result) || attempt == kGetAttempts) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMs));
+        }
+        ApiResponse response = ParseApiResponse(result);
+        if (IsServerFailure(response))
+            ReportServerStatus(false, ErrorText(result, response));
+        else
+            ReportServerStatus(true, {});
+        if (callback) callback(response);
+    } catch (...) {
+        try {
+            ReportServerStatus(false, kClientException);
+            if (callback) callback(ClientExceptionResponse());
+        } catch (...) {
+        }
+    }
+}
+
+void ApiClient::RunAuthorized(const char* verb, const std::string& url, const std::string* body,
+                              const std::string& headers, const JsonCallback& callback) {
+    try {
+        HttpResult result = HttpRequest(url, verb, body, headers);
+        ApiResponse response = ParseApiResponse(result);
+        NormalizeResponseCode(response, result.status);
+        if (IsServerFailure(response))
+            ReportServerStatus(false, ErrorText(result, response));
+        else
+            ReportServerStatus(true, {});
+        if (callback) callback(response);
+    } catch (...) {
+        try {
+            ReportServerStatus(false, kClientException);
+            if (callback) callback(ClientExceptionResponse());
+        } catch (...) {
+        }
+    }
+}
+
+void ApiClient::RequestAuthorizedGet(const std::string& url, const std::string& headers,
+                                     const JsonCallback& callback) {
+    RunAuthorized("GET", url, nullptr, headers, callback);
+}
+
+void ApiClient::RequestAuthorizedPost(const std::string& url, const std::string& body, const std::string& headers,
+                                      const JsonCallback& callback) {
+    RunAuthorized("POST", url, &body, headers, callback);
+}
+
+void ApiClient::RequestAuthorizedDelete(const std::string& url, const std::string& headers,
+                                        const JsonCallback& callback) {
+    RunAuthorized("DELETE", url, nullptr, headers, callback);
+}
+
+void ApiClient::PostAuthorizedGet(const std::string& url, const std::string& headers, JsonCallback callback) {
+    PostTask([this, url, headers, callback = std::move(callback)] { RequestAuthorizedGet(url, headers, callback); });
+}
+
+void ApiClient::PostAuthorizedPost(const std::string& url, const std::string& body, const std::string& headers,
+                                   JsonCallback callback) {
+    PostTask([this, url, body, headers, callback = std::move(callback)] {
+        RequestAuthorizedPost(url, body, headers, callback);
+    });
+}
+
+void ApiClient::PostAuthorizedDelete(const std::string& url, const std::string& headers, JsonCallback callback) {
+    PostTask(
+        [this, url, headers, callback = std::move(callback)] { RequestAuthorizedDelete(url, headers, callback); });
+}
+
+void ApiClient::RequestRawText(const std::string& url, const TextCallback& callback) {
+    try {
+        const std::string headers = "User-Agent: Mozilla/5.0\r\nAccept: */*\r\nReferer: " +
+                                    ServiceBase(service::kSinaMarketSite) + "/\r\n";
+        HttpResult result = HttpRequestWithHeaders(url, nullptr, headers);
+        if (result.error.empty() && result.status == 200) {
+            ReportServerStatus(true, {});
+            if (callback) {
+                if (!result.body.empty())
+                    callback(result.body, {});
+                else
+                    callback({}, "Empty response");
+            }
+            return;
+        }
+        std::string error = !result.error.empty() ? result.error : "HTTP " + std::to_string(result.status);
+        ReportServerStatus(false, error);
+        if (callback) callback({}, error);
+    } catch (...) {
+        try {
+            ReportServerStatus(false, kClientException);
+            if (callback) callback({}, kClientException);
+        } catch (...) {
+        }
+    }
+}
+
+void ApiClient::ReportServerStatus(bool isOnline, const std::string& text) {
+    StatusListener listener;
+    {
+        std::lock_guard<std::mutex> lock(statusMutex);
+        if (online == isOnline && statusText == text) return;
+        online = isOnline;
+        statusText = text;
+        listener = statusListener;
+    }
+    if (listener) listener(isOnline, text);
+}
+
+void ApiClient::SetStatusListener(StatusListener listener) {
+    std::lock_guard<std::mutex> lock(statusMutex);
+    statusListener = std::move(listener);
+}
+
+bool ApiClient::IsOnline() {
+    std::lock_guard<std::mutex> lock(statusMutex);
+    return online;
+}
+
+void ApiClient::CheckServerHealth(HealthCallback callback) {
+    PostTask([this, callback = std::move(callback)] { RequestHealthCheck(callback); });
+}
+
+void ApiClient::RequestHealthCheck(const HealthCallback& callback) {
+    try {
+        HttpResult result = HttpSimpleRequest(ServiceUrl(service::kApi, "/healthz"));
+        bool ok = false;
+        std::string text;
+        if (!result.error.empty()) {
+            text = result.error;
+        } else if (result.status >= 200 && result.status <= 499) {
+            ok = true;
+        } else {
+            text = result.status < 1 ? std::string(kServerUnavailable) : "HTTP " + std::to_string(result.status);
+        }
+        ReportServerStatus(ok, text);
+        if (callback) callback(ok, text);
+    } catch (...) {
+        ReportServerStatus(false, kServerUnavailable);
+        if (callback) callback(false, kServerUnavailable);
+    }
+}
+
+std::string ApiClient::StockApiUrl(const std::string& path) const {
+    return ServiceUrl(service::kApi, "/api/stock/") + path;
+}
+
+std::string BearerAuthHeader(const std::string& token) {
+    return token.empty() ? std::string() : "Authorization: Bearer " + token;
+}
+
+std::string JsonAuthHeaders(const std::string& token) {
+    std::string block = "Content-Type: application/json";
+    if (!token.empty()) block += "\r\nAuthorization: Bearer " + token;
+    return block;
+}

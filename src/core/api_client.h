@@ -1,0 +1,98 @@
+#pragma once
+// The one object through which the program talks to the network. Every asynchronous call posts a task
+// to the worker pool and returns at once; callbacks run on a worker thread.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/api_response.h"
+#include "core/records.h"
+
+class ApiClient {
+public:
+    using JsonCallback = std::function<void(const ApiResponse&)>;
+    using TextCallback = std::function<void(const std::string& text, const std::string& error)>;
+    using StatusListener = std::function<void(bool online, const std::string& text)>;
+    using HealthCallback = std::function<void(bool ok, const std::string& error)>;
+
+    ApiClient();
+    ~ApiClient();
+    ApiClient(const ApiClient&) = delete;
+    ApiClient& operator=(const ApiClient&) = delete;
+
+    // Runs the task on a worker while the client lives; a task that starts after the client was
+    // marked dead is skipped. The destructor waits for every task in flight.
+    void PostTask(std::function<void()> task);
+
+    // Generic GET of a JSON endpoint, tried a second time after 400 ms on a transport failure or
+    // status 0, 408, 429, 500 and above.
+    void FetchJson(const std::string& url, JsonCallback callback);
+    // GET with browser-like headers and the Sina market site as referrer; delivers the body.
+    void FetchRawText(const std::string& url, TextCallback callback);
+
+    // Task bodies of the authorized calls: one exchange each, code normalised.
+    void RequestAuthorizedGet(const std::string& url, const std::string& headers, const JsonCallback& callback);
+    void RequestAuthorizedPost(const std::string& url, const std::string& body, const std::string& headers,
+                               const JsonCallback& callback);
+    void RequestAuthorizedDelete(const std::string& url, const std::string& headers, const JsonCallback& callback);
+    // Posting forms of the same, for endpoint functions.
+    void PostAuthorizedGet(const std::string& url, const std::string& headers, JsonCallback callback);
+    void PostAuthorizedPost(const std::string& url, const std::string& body, const std::string& headers,
+                            JsonCallback callback);
+    void PostAuthorizedDelete(const std::string& url, const std::string& headers, JsonCallback callback);
+
+    // Server status: the listener is called on the reporting worker when (online, text) changes.
+    void ReportServerStatus(bool online, const std::string& text);
+    void SetStatusListener(StatusListener listener);
+    void CheckServerHealth(HealthCallback callback);
+    bool IsOnline();
+
+    // "https://" + the API host + ":4403/api/stock/" + path, unchanged.
+    std::string StockApiUrl(const std::string& path) const;
+
+    // Endpoint families of the quote, account, boards and news clients keep their declarations beside
+    // their code.
+#include "api/quotes/quote_api_members.inc"
+#include "account/account_api_members.inc"
+#include "api/boards/boards_api_members.inc"
+#include "api/news/news_api_members.inc"
+
+private:
+    void RequestGetWithRetry(const std::string& url, const JsonCallback& callback);
+    void RequestRawText(const std::string& url, const TextCallback& callback);
+    void RequestHealthCheck(const HealthCallback& callback);
+    void RunAuthorized(const char* verb, const std::string& url, const std::string* body,
+                       const std::string& headers, const JsonCallback& callback);
+
+    std::shared_ptr<std::atomic<bool>> alive;
+    std::atomic<int32_t> inFlight{0};
+    std::mutex inFlightMutex;
+    std::condition_variable inFlightDone;
+
+    std::mutex statusMutex;
+    bool online = true;
+    std::string statusText;
+    StatusListener statusListener;
+
+public:
+    // Temporary-token cache of the signed-in batch quotes, filled by the temporary-token request.
+    std::mutex tokenCacheMutex;
+    std::string cachedLoginToken;
+    std::string cachedDeviceId;
+    std::string tempToken;
+    int64_t tempTokenExpiresAt = 0;
+};
+
+// "Authorization: Bearer <token>", or empty for an empty token.
+std::string BearerAuthHeader(const std::string& token);
+// "Content-Type: application/json" plus "\r\nAuthorization: Bearer <token>" for a token.
+std::string JsonAuthHeaders(const std::string& token);
+
+inline constexpr const char* kClientException = "客户端处理异常";
+inline constexpr int kGetAttempts = 2;
+inline constexpr int kRetryPauseMs = 400;

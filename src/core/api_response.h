@@ -1,0 +1,32 @@
+#pragma once
+// The service's reply envelope: {"code": int, "msg"/"message"/"mesage": text, "data": ...}.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <rapidjson/document.h>
+
+#include "platform/http.h"
+
+struct ApiResponse {
+    int32_t code = -1;       // envelope code, else the HTTP status, -1 on transport or parse failure
+    std::string message;     // envelope message, or the transport / parse failure text
+    std::string raw;         // the body exactly as received
+    std::shared_ptr<rapidjson::Document> json;  // absent when the body is no JSON
+};
+
+inline constexpr const char* kServerUnavailable = "服务器暂不可用";
+inline constexpr const char* kBadReplyFormat = "服务器返回数据格式异常";
+inline constexpr const char* kRequestFailed = "Request failed";
+
+// Parses JSON with the iterative parser and a nesting cap, so a hostile reply cannot exhaust a worker's stack.
+inline constexpr unsigned kMaxJsonDepth = 256;
+bool ParseJsonDocument(rapidjson::Document& doc, const char* data, size_t size);
+
+ApiResponse ParseApiResponse(const HttpResult& result);
+void NormalizeResponseCode(ApiResponse& response, int32_t httpStatus);
+std::string ErrorText(const HttpResult& result, const ApiResponse& response);
+std::string FailureText(ApiResponse response, int32_t httpStatus);
+
+// Server failure: code -1, 408, 429, or 500 and above.
+bool IsServerFailure(const ApiResponse& response);

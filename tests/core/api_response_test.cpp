@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "core/api_response.h"
+
+namespace {
+
+HttpResult Reply(int status, std::string body) {
+    HttpResult r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
+struct EnvelopeCase {
+    const char* name;
+    int status;
+    std::string body;
+    int code;
+    std::string message;
+    bool hasJson;
+};
+
+class EnvelopeTest : public ::testing::TestWithParam<EnvelopeCase> {};
+
+TEST_P(EnvelopeTest, ParsesAsTheServiceMeansIt) {
+    const auto& c = GetParam();
+    ApiResponse r = ParseApiResponse(Reply(c.status, c.body));
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.message, c.message);
+    EXPECT_EQ(r.raw, c.body);
+    EXPECT_EQ(static_cast<bool>(r.json), c.hasJson);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnvelopeTest,
+    ::testing::Values(
+        EnvelopeCase{"bom", 200, "\xEF\xBB\xBF{\"code\":0,\"msg\":\"好\",\"data\":[]}", 0, "好", true},
+        EnvelopeCase{"callback_wrapper", 200, "cb({\"code\":0})", -1, kBadReplyFormat, false},
+        EnvelopeCase{"leading_spaces_array", 200, "  [1,2]", 200, "", true},
+        EnvelopeCase{"null_literal", 200, "null", 200, "", true},
+        EnvelopeCase{"empty_200", 200, "", -1, kBadReplyFormat, false},
+        EnvelopeCase{"empty_502", 502, "", -1, kServerUnavailable, false},
+        EnvelopeCase{"html_503", 503, "<html>busy</html>", -1, kServerUnavailable, false},
+        EnvelopeCase{"code_as_text", 200, "{\"code\":\"0\"}", 200, "", true},
+        EnvelopeCase{"code_fraction", 200, "{\"code\":1.5}", 200, "", true},
+        EnvelopeCase{"code_too_large", 201, "{\"code\":4294967296}", 201, "", true},
+        EnvelopeCase{"msg_number_message_text", 200, "{\"msg\":3,\"message\":\"m\"}", 200, "m", true},
+        EnvelopeCase{"mesage_spelling", 200, "{\"code\":7,\"mesage\":\"x\"}", 7, "x", true},
+        EnvelopeCase{"trailing_garbage", 200, "{\"code\":0} x", -1, kBadReplyFormat, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Envelope, TransportFailureKeepsNoBody) {
+    HttpResult r;
+    r.error = kHttpErrSend;
+    ApiResponse resp = ParseApiResponse(r);
+    EXPECT_EQ(resp.code, -1);
+    EXPECT_EQ(resp.message, kHttpErrSend);
+    EXPECT_TRUE(resp.raw.empty());
+    EXPECT_FALSE(resp.json);
+    EXPECT_EQ(FailureText(resp, 0), kHttpErrSend);
+}
+
+TEST(Envelope, DeepNestingFailsWithoutCrashing) {
+    std::string deep(100000, '[');
+    deep += std::string(100000, ']');
+    ApiResponse r = ParseApiResponse(Reply(200, deep));
+    EXPECT_EQ(r.code, -1);
+    EXPECT_EQ(r.message, kBadReplyFormat);
+
+    std::string ok(kMaxJsonDepth, '[');
+    ok += std::string(kMaxJsonDepth, ']');
+    EXPECT_TRUE(ParseApiResponse(Reply(200, ok)).json);
+}
+
+TEST(Envelope, InvalidUtf8InsideStringsStillParses) {
+    ApiResponse r = ParseApiResponse(Reply(200, "{\"code\":0,\"msg\":\"\xFF\xFE\"}"));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.message, "\xFF\xFE");
+}
+
+TEST(Envelope, NormalizeMapsEnvelopeCodes) {
+    ApiResponse ok = ParseApiResponse(Reply(200, "{\"code\":0}"));
+    NormalizeResponseCode(ok, 200);
+    EXPECT_EQ(ok.code, 200);
+    EXPECT_EQ(ok.message, "ok");
+
+    ApiResponse refused = ParseApiResponse(Reply(200, "{\"code\":1001,\"msg\":\"no\"}"));
+    NormalizeResponseCode(refused, 200);
+    EXPECT_EQ(refused.code, 400);
+    EXPECT_EQ(refused.message, "no");
+
+    ApiResponse twoHundred = ParseApiResponse(Reply(200, "{\"code\":200}"));
+    NormalizeResponseCode(twoHundred, 200);
+    EXPECT_EQ(twoHundred.code, 400);
+    EXPECT_EQ(FailureText(ParseApiResponse(Reply(200, "{\"code\":200}")), 200), kRequestFailed);
+
+    ApiResponse notJson = ParseApiResponse(Reply(200, "hello"));
+    NormalizeResponseCode(notJson, 200);
+    EXPECT_EQ(notJson.code, 200);
+    EXPECT_EQ(notJson.message, kBadReplyFormat);
+    EXPECT_EQ(FailureText(ParseApiResponse(Reply(200, "hello")), 200), "");
+}
+
+TEST(Envelope, ErrorTextPrefersMessageThenStatus) {
+    HttpResult http = Reply(200, "{\"code\":500}");
+    EXPECT_EQ(ErrorText(http, ParseApiResponse(http)), "HTTP 200");
+    HttpResult noStatus = Reply(0, "");
+    ApiResponse empty;
+    EXPECT_EQ(ErrorText(noStatus, empty), kServerUnavailable);
+    HttpResult failed;
+    failed.error = kHttpErrSend;
+    EXPECT_EQ(ErrorText(failed, empty), kHttpErrSend);
+    EXPECT_EQ(ErrorText(failed, ParseApiResponse(failed)), kHttpErrSend);
+}
+
+TEST(Envelope, ServerFailureCodes) {
+    for (int code : {-1, 408, 429, 500, 503}) {
+        ApiResponse r;
+        r.code = code;
+        EXPECT_TRUE(IsServerFailure(r)) << code;
+    }
+    for (int code : {0, 200, 401, 404, 499}) {
+        ApiResponse r;
+        r.code = code;
+        EXPECT_FALSE(IsServerFailure(r)) << code;
+    }
+}
+
+}  // namespace
