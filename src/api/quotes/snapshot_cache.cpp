@@ -88,8 +88,11 @@ void LoadFullQuotesCache(FullQuotesCache& cache, const std::string& path, int64_
     if (path.empty()) return;
     std::string text;
     if (!ReadWholeFile(path, text) || text.empty()) return;
+    // Full precision: the default number reader can land one step off, and a cached price must read
+    // back as the very double that was written. Iterative, so no file can exhaust the stack.
     rapidjson::Document doc;
-    if (!ParseJsonDocument(doc, text.data(), text.size()) || !doc.IsObject()) return;
+    doc.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return;
     auto ts = doc.FindMember("ts");
     if (ts != doc.MemberEnd() && ts->value.IsInt64() && ts->value.GetInt64() <= now) {
         cache.fetchedAt = ts->value.GetInt64();

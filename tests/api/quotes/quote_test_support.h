@@ -1,0 +1,63 @@
+#pragma once
+// Helpers of the quote client tests: replies as the request runners build them, fixture files, and
+// readable row comparisons.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/api_response.h"
+#include "core/records.h"
+#include "platform/http.h"
+
+namespace quotetest {
+
+// The ApiResponse a request runner hands to a parser for this exchange.
+inline ApiResponse Reply(int status, const std::string& body) {
+    HttpResult result;
+    result.status = status;
+    result.body = body;
+    return ParseApiResponse(result);
+}
+inline ApiResponse Reply(const std::string& body) { return Reply(200, body); }
+inline ApiResponse TransportFailure(const std::string& error) {
+    HttpResult result;
+    result.error = error;
+    return ParseApiResponse(result);
+}
+
+// Bytes of a file below tests/data/quotes.
+inline std::string Fixture(const std::string& name) {
+    std::ifstream in(std::string(KQ_TEST_DATA_DIR) + "/quotes/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << "missing fixture " << name;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
+inline Rows AsPairs(const std::vector<QuoteDetailRow>& rows) {
+    Rows pairs;
+    for (const auto& row : rows) pairs.emplace_back(row.label, row.value);
+    return pairs;
+}
+
+// Captures one rows callback.
+struct RowsResult {
+    int calls = 0;
+    std::vector<QuoteDetailRow> rows;
+    std::string error;
+    auto Callback() {
+        return [this](const std::vector<QuoteDetailRow>& r, const std::string& e) {
+            ++calls;
+            rows = r;
+            error = e;
+        };
+    }
+};
+
+}  // namespace quotetest
