@@ -60,24 +60,32 @@ void ReadFullQuoteRows(const JsonValue& array, std::vector<FullQuote>& out) {
     out.clear();
     if (!array.IsArray()) return;
     out.reserve(array.Size());
+    // One pass over each row's members, keys told apart by length first: the whole market is read at
+    // once and this loop is most of the reader's own cost.
     for (const auto& element : array.GetArray()) {
         if (!element.IsObject()) continue;
         FullQuote row;
         for (const auto& member : element.GetObject()) {
             const char* key = member.name.GetString();
+            const rapidjson::SizeType length = member.name.GetStringLength();
             const JsonValue& v = member.value;
-            if (v.IsNumber()) {
-                double* target = nullptr;
-                if (std::strcmp(key, "p") == 0) target = &row.p;
-                else if (std::strcmp(key, "yc") == 0) target = &row.yc;
-                else if (std::strcmp(key, "pc") == 0) target = &row.pc;
-                else if (std::strcmp(key, "v") == 0) target = &row.v;
-                else if (std::strcmp(key, "cje") == 0) target = &row.cje;
-                if (target) *target = v.GetDouble();
-            } else if (v.IsString()) {
-                if (std::strcmp(key, "dm") == 0) row.dm = JsonStringValue(v);
-                else if (std::strcmp(key, "mc") == 0) row.mc = JsonStringValue(v);
+            if (length == 2 && v.IsString()) {
+                if (key[0] == 'd' && key[1] == 'm') row.dm.assign(v.GetString(), v.GetStringLength());
+                else if (key[0] == 'm' && key[1] == 'c') row.mc.assign(v.GetString(), v.GetStringLength());
+                continue;
             }
+            if (!v.IsNumber()) continue;
+            double* target = nullptr;
+            if (length == 1) {
+                if (key[0] == 'p') target = &row.p;
+                else if (key[0] == 'v') target = &row.v;
+            } else if (length == 2 && key[1] == 'c') {
+                if (key[0] == 'y') target = &row.yc;
+                else if (key[0] == 'p') target = &row.pc;
+            } else if (length == 3 && std::memcmp(key, "cje", 3) == 0) {
+                target = &row.cje;
+            }
+            if (target) *target = v.GetDouble();
         }
         if (row.dm.empty()) continue;
         out.push_back(std::move(row));
