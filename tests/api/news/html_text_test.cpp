@@ -76,7 +76,7 @@ TEST(HtmlToText, AgreesWithTheRegularExpressionStepsOnGeneratedFragments) {
     std::mt19937 rng(20240101);
     std::uniform_int_distribution<size_t> pick(0, std::size(alphabet) - 1);
     std::uniform_int_distribution<int> length(0, 30);
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 20000; ++round) {
         std::string s;
         for (int n = length(rng); n > 0; --n) s += alphabet[pick(rng)];
         ASSERT_EQ(HtmlToText(s), ReferenceHtmlToText(s)) << "input: " << s;
@@ -98,6 +98,15 @@ TEST(HtmlToText, HostileBodyIsCleanedInBoundedTime) {
     ASSERT_GT(text.size(), (1u << 20) + 3);
     EXPECT_EQ(text.substr(text.size() - (1u << 20) - 3), "<br" + std::string(1 << 20, ' '));
     EXPECT_EQ(text.find("<p>"), std::string::npos);
+}
+
+TEST(HtmlToText, ManyOpenAnglesInsideOneTagStayLinear) {
+    std::string inner;
+    while (inner.size() < (1u << 20)) inner += "<x<br  <p";
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(HtmlToText("a<t" + inner + ">b"), "ab");
+    EXPECT_EQ(HtmlToText("a<t" + inner + "b").substr(0, 5), "a<t<x");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 struct LinkCase {
