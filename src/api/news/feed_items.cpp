@@ -187,7 +187,11 @@ void ApiClient::FetchClsAhLatest(int32_t limit, NewsItemsCallback callback) {
 void ApiClient::FetchClsHotSubjects(const std::string& listType, int32_t limit, NewsItemsCallback callback) {
     std::string query;
     if (!listType.empty()) query = "list_type=" + UrlEncode(listType);
-    if (limit > 0) query += (query.empty() ? "" : "&") + std::string("limit=") + std::to_string(limit);
+    if (limit > 0) {
+        if (!query.empty()) query += '&';
+        query += "limit=";
+        query += std::to_string(limit);
+    }
     std::string path = "/data/api/cls/subject/hot_newest";
     if (!query.empty()) path += "?" + query;
     FetchNewsItems(*this, ServiceUrl(service::kApi, path), std::move(callback), ParseClsFeed);

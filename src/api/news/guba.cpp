@@ -19,7 +19,11 @@ namespace {
 std::string PagingQuery(int32_t page, int32_t size) {
     std::string query;
     if (page > 0) query = "?page=" + std::to_string(page);
-    if (size > 0) query += (query.empty() ? "?" : "&") + std::string("size=") + std::to_string(size);
+    if (size > 0) {
+        query += query.empty() ? '?' : '&';
+        query += "size=";
+        query += std::to_string(size);
+    }
     return query;
 }
 
