@@ -183,7 +183,8 @@ static AtkStateSet* kq_list_row_ref_state_set(AtkObject* obj) {
         if (state & kAccStateSelectable) atk_state_set_add_state(set, ATK_STATE_SELECTABLE);
         if (state & kAccStateSelected) atk_state_set_add_state(set, ATK_STATE_SELECTED);
         // A row is focused only while its list holds the keyboard focus.
-        if ((state & kAccStateFocused) && widget && gtk_widget_has_focus(widget))
+        wxWindow* window = WindowOfWidget(widget);
+        if ((state & kAccStateFocused) && window && window->HasFocus())
             atk_state_set_add_state(set, ATK_STATE_FOCUSED);
     }
     atk_state_set_add_state(set, ATK_STATE_ENABLED);
