@@ -252,11 +252,21 @@ TEST_F(Accessible, AtkListShowsRowsAndSignalsMoves) {
     EXPECT_EQ(descendants.size(), 3u);
     EXPECT_EQ(descendants.back(), "招商银行");
 
-    // Rows follow the list's contents.
+    // Rows follow the list's contents; a client that read a row's name hears of the new one
+    // when the selection lands on it.
+    AtkObject* row0 = atk_object_ref_accessible_child(atkList, 0);
+    EXPECT_STREQ(atk_object_get_name(row0), "平安银行");
+    int renamed = 0;
+    auto onRename = +[](GObject*, GParamSpec*, gpointer data) { ++*static_cast<int*>(data); };
+    const gulong h3 = g_signal_connect(row0, "notify::accessible-name", G_CALLBACK(onRename), &renamed);
     list->SetRows({U("贵州茅台")});
     EXPECT_EQ(atk_object_get_n_accessible_children(atkList), 1);
-    AtkObject* row0 = atk_object_ref_accessible_child(atkList, 0);
+    ASSERT_EQ(list->GetSelection(), 0);  // the list kept its selection within the new rows
+    list->SelectRow(0, true);
+    EXPECT_EQ(renamed, 1);
     EXPECT_STREQ(atk_object_get_name(row0), "贵州茅台");
+    EXPECT_EQ(descendants.back(), "贵州茅台");
+    g_signal_handler_disconnect(row0, h3);
 
     g_signal_handler_disconnect(atkList, h1);
     g_signal_handler_disconnect(atkList, h2);
