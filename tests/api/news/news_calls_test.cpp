@@ -411,7 +411,7 @@ TEST_F(NewsCalls, ForumListsTakeStockOrForumCodes) {
 
     std::vector<GubaPost> homePosts = std::get<0>(home.At(0));
     ASSERT_EQ(homePosts.size(), 2u);
-    EXPECT_EQ(homePosts[1].link, "http://guba.eastmoney.com/news,600000,1234567891.html");
+    EXPECT_EQ(homePosts[1].link, "http://guba.eastmoney.com/news,600000,1400000002.html");
     EXPECT_EQ(homePosts[1].reply_count, "");
     std::vector<GubaPost> posts = std::get<0>(stock.At(0));
     ASSERT_EQ(posts.size(), 2u);
