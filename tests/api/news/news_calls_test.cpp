@@ -2,6 +2,7 @@
 // argument errors answered at once, the fallback chains with exactly one delivery.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -69,6 +70,19 @@ std::string Fixture(const std::string& name) {
     text << in.rdbuf();
     EXPECT_FALSE(text.str().empty()) << name;
     return text.str();
+}
+
+// A text as a JSON string body: newlines written as \\n (the text holds no quote or backslash).
+std::string ReplaceNewlines(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
 }
 
 std::vector<std::string> Titles(const std::vector<NewsItem>& items) {
@@ -483,6 +497,49 @@ TEST_F(NewsCalls, ForumPostFailuresAndEncodedIds) {
                                                       "/api/sina/eastmoney/guba/replies/a%2Fb%26c/77?page=50&size=50",
                                                       "/api/sina/eastmoney/guba/replies/a%2Fb%26c/77?page=50&size=50",
                                                       "/api/sina/eastmoney/guba/post/nodata/1"}));
+}
+
+TEST_F(NewsCalls, HostileRepliesAreReadOnWorkersWithoutHarm) {
+    // A 5 MB post body (a 1 MB tag, a 1 MB run of newlines, markup) and a 100 KB forum link.
+    std::string markup;
+    while (markup.size() < (3u << 20)) markup += "<p>段落&amp;</p>";
+    std::string body = "<div " + std::string(1 << 20, 'x') + ">head" + std::string(1 << 20, '\n') + "tail" + markup;
+    std::string escaped = ReplaceNewlines(body);
+    std::string code(100 * 1024, 'c');
+    api.HandleOthers([&](const RecordedRequest& r) {
+        if (r.path.rfind("/api/sina/eastmoney/guba/post/", 0) == 0)
+            return ScriptedReply(200, R"({"data":{"title":"T","post_content":")" + escaped + R"("}})");
+        if (r.path.rfind("/api/sina/eastmoney/guba/replies/", 0) == 0)
+            return ScriptedReply(200, R"({"data":{"items":[{"content":"x"}]}})");
+        // Nesting far beyond the reply parser's cap, and members of the wrong types.
+        if (r.path == "/data/api/cls/global/latest") return ScriptedReply(200, std::string(200000, '[') + "1");
+        return ScriptedReply(200, R"({"data":{"items":7,"total":[]},"list":{"title":[]}})");
+    });
+    PostDetailDeliveries post, longLink;
+    auto start = std::chrono::steady_clock::now();
+    client->FetchGubaPostDetail("http://g/news,600000,9.html", 1, 10, post.Callback());
+    ASSERT_TRUE(post.Wait());
+    auto [detail, error] = post.At(0);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(detail.content.substr(0, 17), "head\n\ntail段落&");
+    EXPECT_EQ(detail.replies, std::vector<std::string>{"- 股友 x"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // The link is read at once; the server refuses a request target that long, and that refusal is
+    // what the one delivery reports.
+    client->FetchGubaPostDetail("http://g/news," + code + ",9.html", 1, 10, longLink.Callback());
+    ASSERT_TRUE(longLink.Wait());
+    EXPECT_EQ(std::get<1>(longLink.At(0)), "服务器返回数据格式异常");
+    EXPECT_EQ(std::get<0>(longLink.At(0)).title, "");
+
+    NewsDeliveries nested, wrongTypes;
+    NewsPageDeliveries page;
+    client->FetchClsGlobalLatest(50, nested.Callback());
+    client->FetchClsAhLatest(50, wrongTypes.Callback());
+    client->FetchNewsList("600000", 1, 20, page.Callback());
+    ASSERT_TRUE(nested.Wait() && wrongTypes.Wait() && page.Wait());
+    EXPECT_EQ(std::get<1>(nested.At(0)), "服务器返回数据格式异常");
+    EXPECT_EQ(std::get<1>(wrongTypes.At(0)), "Invalid response");
+    EXPECT_EQ(std::get<2>(page.At(0)), "Invalid response");
 }
 
 TEST_F(NewsCalls, LegacyNewsFromTheLegacyServerWithoutFallback) {
