@@ -70,13 +70,20 @@ std::string ReferenceHtmlToText(const std::string& s) {
     return std::regex_replace(t, regex("\n{3,}", regex::ECMAScript), "\n\n");
 }
 
+// The reference matcher is slow under the sanitizers; fewer rounds there keep the test in its time limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kOracleRounds = 3000;
+#else
+constexpr int kOracleRounds = 20000;
+#endif
+
 TEST(HtmlToText, AgreesWithTheRegularExpressionStepsOnGeneratedFragments) {
     const std::string alphabet[] = {"<", ">", "b", "r", "B", "R", "/", "p", "P", " ", "\t", "\n", "\r", "x",
                                     "&", ";", "amp", "lt", "gt", "nbsp", "quot", "#183", "<br", "</p", "&amp;"};
     std::mt19937 rng(20240101);
     std::uniform_int_distribution<size_t> pick(0, std::size(alphabet) - 1);
     std::uniform_int_distribution<int> length(0, 30);
-    for (int round = 0; round < 20000; ++round) {
+    for (int round = 0; round < kOracleRounds; ++round) {
         std::string s;
         for (int n = length(rng); n > 0; --n) s += alphabet[pick(rng)];
         ASSERT_EQ(HtmlToText(s), ReferenceHtmlToText(s)) << "input: " << s;
