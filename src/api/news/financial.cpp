@@ -19,11 +19,14 @@ std::string RecordValueText(const rapidjson::Value& v) {
     return {};
 }
 
-// A root object that is nothing but a refusal: an integer "code" other than 0 with a message and
-// no payload. Read as data it would show the error envelope as a table row and hide the failure.
-bool IsRefusalEnvelope(const rapidjson::Value& root) {
+// A root object that is a refusal rather than a table row: an integer "code" other than 0 with a
+// message, or, without an integer "code", an HTTP error status. Read as data it would show the error
+// envelope as a row of the table and hide the failure.
+bool IsRefusal(const ApiResponse& reply) {
+    const rapidjson::Value& root = *reply.json;
     const rapidjson::Value* code = news_json::Member(root, "code");
-    if (!code || !code->IsInt() || code->GetInt() == 0) return false;
+    if (!code || !code->IsInt()) return reply.code >= 400;  // the HTTP status, there being no envelope code
+    if (code->GetInt() == 0) return false;
     for (const char* key : {"msg", "message", "mesage"}) {
         const rapidjson::Value* m = news_json::Member(root, key);
         if (m && m->IsString()) return true;
@@ -62,7 +65,7 @@ InfoList<FinancialRecord> ParseFinancialStatements(const ApiResponse& reply) {
             FormatRecordValues(result.records, *data);
             return result;
         } else {
-            if (IsRefusalEnvelope(root)) {
+            if (IsRefusal(reply)) {
                 result.error = reply.message.empty() ? std::string(kRequestFailed) : reply.message;
                 return result;
             }

@@ -241,6 +241,14 @@ TEST(ParseFinancialStatements, RefusalIsReportedNotShownAsARow) {
     // A failing code with a payload still shows the payload.
     EXPECT_EQ(Rows(R"({"code":500,"msg":"partial","data":[{"a":1}]})", &error).size(), 1u);
     EXPECT_EQ(error, "");
+    InfoList<FinancialRecord> notFound = ParseFinancialStatements(ReplyOf(404, R"({"detail":"Not Found"})"));
+    EXPECT_TRUE(notFound.records.empty());
+    EXPECT_EQ(notFound.error, "Request failed");
+    InfoList<FinancialRecord> refused = ParseFinancialStatements(ReplyOf(503, R"({"message":"维护中"})"));
+    EXPECT_EQ(refused.error, "维护中");
+    // A row whose own "code" member is an integer is still a row when nothing else marks a refusal.
+    EXPECT_EQ(Rows(R"({"code":600000,"name":"浦发银行"})", &error).size(), 1u);
+    EXPECT_EQ(error, "");
     InfoList<FinancialRecord> r = ParseFinancialStatements(ReplyOf(200, "not json"));
     EXPECT_EQ(r.error, "服务器返回数据格式异常");
 }
