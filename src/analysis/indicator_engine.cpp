@@ -1,6 +1,7 @@
 #include "analysis/indicator_engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "analysis/rolling_extreme.h"
@@ -115,12 +116,11 @@ double IndicatorEngine::ComputeRsi(const Series& values, int32_t n) const {
     double gains = 0.0;
     double losses = 0.0;
     for (size_t i = values.size() - static_cast<size_t>(n); i < values.size(); ++i) {
+        // Selects rather than branches: price changes are as good as random to a branch predictor. A zero
+        // (or NaN) change adds nothing to either sum.
         const double change = values[i] - values[i - 1];
-        if (change > 0.0) {
-            gains += change;
-        } else if (change < 0.0) {
-            losses -= change;
-        }
+        gains += change > 0.0 ? change : 0.0;
+        losses += change < 0.0 ? -change : 0.0;
     }
     if (losses <= kIndicatorZeroEpsilon) return 100.0;
     return 100.0 - 100.0 / (1.0 + gains / losses);
@@ -237,21 +237,18 @@ IndicatorPair IndicatorEngine::ComputeKdj(const Series& high, const Series& low,
 
     const size_t window = static_cast<size_t>(n);
     const size_t firstRaw = size - static_cast<size_t>(m);  // bar of the oldest raw value averaged into D
-    RollingExtreme<true> highest(window);
-    RollingExtreme<false> lowest(window);
-    for (size_t i = firstRaw + 1 - window; i < firstRaw; ++i) {
-        highest.Push(high.data(), i);
-        lowest.Push(low.data(), i);
+    const size_t start = firstRaw + 1 - window;             // first bar of that raw value's window
+    RollingExtreme<true> highest(high.data() + start, window);
+    RollingExtreme<false> lowest(low.data() + start, window);
+    for (size_t i = start; i < firstRaw; ++i) {
+        highest.Next();
+        lowest.Next();
     }
     double rawSum = 0.0;
     double raw = 0.0;
     for (size_t i = firstRaw; i < size; ++i) {
-        highest.DropBefore(i + 1 - window);
-        lowest.DropBefore(i + 1 - window);
-        highest.Push(high.data(), i);
-        lowest.Push(low.data(), i);
-        const double hh = high[highest.Front()];
-        const double ll = low[lowest.Front()];
+        const double hh = highest.Next();
+        const double ll = lowest.Next();
         const double range = hh - ll;
         raw = std::fabs(range) <= kIndicatorZeroEpsilon ? 50.0 : (close[i] - ll) / range * 100.0;
         rawSum += raw;
@@ -299,11 +296,12 @@ double IndicatorEngine::ComputeObv(const Series& close, const Series& volume) co
     if (close.empty() || !SameLength(close, volume)) return kNoValue;
     double obv = 0.0;
     for (size_t i = 1; i < close.size(); ++i) {
-        if (close[i] > close[i - 1]) {
-            obv += volume[i];
-        } else if (close[i] < close[i - 1]) {
-            obv -= volume[i];
-        }
+        // Masks rather than branches, as price moves are as good as random to a branch predictor. An
+        // unchanged close adds +0.0, never the volume itself (not even a NaN one).
+        const uint64_t bits = std::bit_cast<uint64_t>(volume[i]);
+        const uint64_t upMask = uint64_t{0} - static_cast<uint64_t>(close[i] > close[i - 1]);
+        const uint64_t downMask = uint64_t{0} - static_cast<uint64_t>(close[i] < close[i - 1]);
+        obv += std::bit_cast<double>(bits & upMask) - std::bit_cast<double>(bits & downMask);
     }
     return obv;
 }

@@ -4,7 +4,7 @@
 // no state, so any thread may call it.
 //
 // Window operations read each input value a bounded number of times: KDJ keeps its rolling highest high
-// and lowest low in monotonic queues, and the moving averages of MACD run in one fused pass.
+// and lowest low in block-wise running extremes, and the moving averages of MACD run in one fused pass.
 #include <cstdint>
 #include <limits>
 #include <string>

@@ -61,6 +61,13 @@ std::optional<GroupKey> KeyOf(const std::string& day, char period) {
     }
 }
 
+// One price field of a bar list, indexable like a series.
+template <double MinuteKline::*kField>
+struct BarField {
+    const MinuteKline* bars;
+    double operator[](size_t i) const { return bars[i].*kField; }
+};
+
 bool IsCalendarPeriod(const std::string& code) {
     return code == "w" || code == "m" || code == "y";
 }
@@ -135,33 +142,21 @@ KdjState ComputeKdjState(const std::vector<MinuteKline>& bars, int32_t window) {
     KdjState state;
     if (window < 1 || bars.size() < static_cast<size_t>(window)) return state;
 
-    // Rolling extremes read the highs and lows as plain arrays.
-    std::vector<double> highs(bars.size());
-    std::vector<double> lows(bars.size());
-    for (size_t i = 0; i < bars.size(); ++i) {
-        highs[i] = bars[i].high;
-        lows[i] = bars[i].low;
-    }
     const size_t n = static_cast<size_t>(window);
-    RollingExtreme<true> highest(n);
-    RollingExtreme<false> lowest(n);
+    RollingExtreme<true, BarField<&MinuteKline::high>> highest(BarField<&MinuteKline::high>{bars.data()}, n);
+    RollingExtreme<false, BarField<&MinuteKline::low>> lowest(BarField<&MinuteKline::low>{bars.data()}, n);
     double k = 50.0;
     double d = 50.0;
     double prevK = k;
     double prevD = d;
     for (size_t i = 0; i < bars.size(); ++i) {
-        const size_t first = i + 1 >= n ? i + 1 - n : 0;
-        highest.DropBefore(first);
-        lowest.DropBefore(first);
-        highest.Push(highs.data(), i);
-        lowest.Push(lows.data(), i);
-        const double hh = highs[highest.Front()];
-        const double ll = lows[lowest.Front()];
+        const double hh = highest.Next();
+        const double ll = lowest.Next();
         const double rsv = hh > ll ? (bars[i].close - ll) / (hh - ll) * 100.0 : 50.0;
         prevK = k;
         prevD = d;
-        k = k * 2.0 / 3.0 + rsv / 3.0;
-        d = d * 2.0 / 3.0 + k / 3.0;
+        k = k * (2.0 / 3.0) + rsv * (1.0 / 3.0);
+        d = d * (2.0 / 3.0) + k * (1.0 / 3.0);
     }
     state.k = k;
     state.d = d;

@@ -10,10 +10,7 @@ namespace {
 
 // Bars around the given closes: high +0.5, low -0.5, open -0.1, volume 1000 + i.
 BarSeries Bars(const std::vector<double>& closes) {
-    BarSeries series;
-    series.code = "600000";
-    series.period = "d";
-    series.adjust = "n";
+    BarSeries series{.code = "600000", .period = "d", .adjust = "n", .bars = {}};
     for (size_t i = 0; i < closes.size(); ++i) {
         TickEntry bar;
         bar.t = FormatC("2024-03-%02zu", i + 1);

@@ -248,8 +248,8 @@ TEST(KdjState, StartValuesAndCrossesAgainstAFullScan) {
             const double rsv = hh > ll ? (walk[i].close - ll) / (hh - ll) * 100.0 : 50.0;
             pk = k;
             pd = d;
-            k = k * 2.0 / 3.0 + rsv / 3.0;
-            d = d * 2.0 / 3.0 + k / 3.0;
+            k = k * (2.0 / 3.0) + rsv * (1.0 / 3.0);
+            d = d * (2.0 / 3.0) + k * (1.0 / 3.0);
         }
         const KdjState s = ComputeKdjState(walk, n);
         EXPECT_EQ(s.k, k) << n;
