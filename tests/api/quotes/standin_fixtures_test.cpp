@@ -1,0 +1,161 @@
+// The stand-in service's fixtures answer every quote call: each call, made with arguments the views
+// pass, gets records and no error from servers that serve the fixture folders by their mapping
+// (family/path/METHOD.ext, or METHOD@k=v.ext when the query carries k=v).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "api/quotes/snapshot_cache.h"
+#include "core/api_client.h"
+#include "core/endpoints.h"
+#include "support/inbox.h"
+#include "support/loopback_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFixtures = std::string(KQ_TEST_DATA_DIR) + "/../../tools/standin/fixtures";
+
+// The fixture file of a request: the one naming the most query pairs the request carries, else the
+// plain METHOD file.
+ScriptedReply FixtureReply(const std::string& family, const RecordedRequest& r) {
+    if (r.path.find("..") != std::string::npos) return ScriptedReply(404, "refused");
+    const fs::path folder = fs::path(kFixtures) / family / r.path.substr(1);
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return ScriptedReply(404, "no folder for " + r.path);
+    std::multimap<std::string, std::string> params(r.params.begin(), r.params.end());
+    fs::path best;
+    int bestPairs = -1;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::string stem = entry.path().stem().string();
+        if (stem.rfind(r.method, 0) != 0) continue;
+        std::string rest = stem.substr(r.method.size());
+        int pairs = 0;
+        if (!rest.empty()) {
+            if (rest[0] != '@') continue;
+            std::stringstream list(rest.substr(1));
+            std::string pair;
+            bool all = true;
+            while (std::getline(list, pair, '&')) {
+                size_t eq = pair.find('=');
+                auto range = params.equal_range(pair.substr(0, eq));
+                bool found = false;
+                for (auto it = range.first; it != range.second; ++it) found = found || it->second == pair.substr(eq + 1);
+                all = all && found;
+                ++pairs;
+            }
+            if (!all) continue;
+        }
+        if (pairs > bestPairs || (pairs == bestPairs && entry.path() < best)) {
+            best = entry.path();
+            bestPairs = pairs;
+        }
+    }
+    if (best.empty()) return ScriptedReply(404, "no fixture for " + r.method + " " + r.target);
+    std::ifstream in(best, std::ios::binary);
+    std::ostringstream body;
+    body << in.rdbuf();
+    return ScriptedReply(200, body.str(), best.extension() == ".json" ? "application/json" : "text/plain");
+}
+
+void Serve(LoopbackServer& server, const std::string& family) {
+    server.HandleOthers([family](const RecordedRequest& r) { return FixtureReply(family, r); });
+}
+
+struct Outcome {
+    size_t count = 0;
+    std::string error;
+};
+
+StockItem Item(const std::string& market, const std::string& code, const std::string& name = "名称") {
+    StockItem item;
+    item.name = name;
+    item.code = code;
+    item.market = market;
+    return item;
+}
+
+TEST(QuoteStandinFixtures, AnswerEveryQuoteCall) {
+    ASSERT_TRUE(fs::is_directory(kFixtures)) << kFixtures;
+    LoopbackServer api(LoopbackServer::Tls::Trusted), sina(LoopbackServer::Tls::Trusted),
+        simple(LoopbackServer::Tls::Trusted), tencent;
+    Serve(api, "api");
+    Serve(sina, "sina_quote");
+    Serve(simple, "tencent_simple");
+    Serve(tencent, "tencent_quote");
+    ScopedConfig config;
+    config.Point(service::kApi, api)
+        .Point(service::kSinaQuote, sina)
+        .Point(service::kTencentSimple, simple)
+        .Point(service::kTencentQuote, tencent);
+    ResetFullQuotesCache();
+    fs::remove(FullQuotesCachePath());
+
+    using Start = std::function<void(ApiClient&, Inbox<Outcome>&)>;
+    auto quote = [](StockItem item) -> Start {
+        return [item](ApiClient& c, Inbox<Outcome>& o) {
+            c.FetchRealtimeQuote(item, [&o](const QuoteData& q, const std::string& e) { o.Put({size_t(q.status), e}); });
+        };
+    };
+    auto detail = [](StockItem item) -> Start {
+        return [item](ApiClient& c, Inbox<Outcome>& o) {
+            c.FetchQuoteDetail(item, [&o](const auto& rows, const std::string& e) { o.Put({rows.size(), e}); });
+        };
+    };
+    auto list = [](Inbox<Outcome>& o) { return [&o](const auto& rows, const std::string& e) { o.Put({rows.size(), e}); }; };
+    const std::vector<std::pair<std::string, Start>> calls = {
+        {"quote sh600519", quote(Item("sh", "600519"))},
+        {"quote 000001", quote(Item("", "000001"))},
+        {"quote 688001", quote(Item("", "688001"))},
+        {"quote kc 688001", quote(Item("kc", "688001"))},
+        {"quote hk00700", quote(Item("", "hk00700"))},
+        {"quote us AAPL", quote(Item("us", "AAPL"))},
+        {"quote bj 830799", quote(Item("bj", "830799"))},
+        {"quote fund 510300", quote(Item("fund", "510300"))},
+        {"quote index 000001.SH", quote(Item("index", "000001.SH"))},
+        {"detail sh600000", detail(Item("sh", "600000"))},
+        {"detail 300750", detail(Item("", "300750"))},
+        {"detail hk 09988", detail(Item("hk", "09988"))},
+        {"detail index 399001", detail(Item("index", "399001"))},
+        {"detail fund 159915", detail(Item("fund", "159915"))},
+        {"detail kc 688001", detail(Item("kc", "688001"))},
+        {"detail bj 830799", detail(Item("bj", "830799"))},
+        {"detail us AAPL", detail(Item("us", "AAPL"))},
+        {"detail fx USDCNY", detail(Item("fx", "USDCNY"))},
+        {"five levels", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchFiveLevelQuote(Item("sh", "600519"), list(o)); }},
+        {"key metrics", [&](ApiClient& c, Inbox<Outcome>& o) {
+             c.FetchRealtimeKeyMetrics(Item("sz", "000001"), [&o](const RealtimeKeyMetrics& m, const std::string& e) {
+                 o.Put({size_t(m.ok), e});
+             });
+         }},
+        {"key metric rows", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchKeyMetricRows(Item("sh", "600000"), list(o)); }},
+        {"key metric rows us", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchKeyMetricRows(Item("us", "TSLA"), list(o)); }},
+        {"batch public", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchBatchQuotes({"600000", "000001"}, "", "", list(o)); }},
+        {"batch signed in", [&](ApiClient& c, Inbox<Outcome>& o) {
+             c.FetchBatchQuotes({"sh600000", "hk00700"}, "login-token", "device-1", list(o));
+         }},
+        {"us quotes", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchUsQuotes({"AAPL", "usMSFT", "BRK.B"}, list(o)); }},
+        {"us stock list", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchUsStockList(list(o)); }},
+        {"global indices", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchGlobalIndices(list(o)); }},
+        {"global index lines", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchGlobalIndexLines(list(o)); }},
+        {"snapshot", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchFullQuotes(list(o)); }},
+    };
+    ApiClient client;
+    for (const auto& [name, start] : calls) {
+        Inbox<Outcome> outcome;
+        start(client, outcome);
+        ASSERT_TRUE(outcome.WaitFor(1)) << name;
+        EXPECT_EQ(outcome.At(0).error, "") << name;
+        EXPECT_GT(outcome.At(0).count, 0u) << name;
+    }
+    ResetFullQuotesCache();
+    fs::remove(FullQuotesCachePath());
+}
+
+}  // namespace
