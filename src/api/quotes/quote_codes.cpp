@@ -101,13 +101,11 @@ std::string MapBatchQuoteCode(const std::string& code) {
     if (StartsWith(key, "hk")) {
         if (market.empty()) market = "hk";
         text.erase(0, 2);
-    } else {
-        for (const char* prefix : {"sh", "sz", "bj", "kc", "fd"}) {
-            if (StartsWith(key, prefix)) {
-                if (market.empty()) market = prefix;
-                text.erase(0, 2);
-                break;
-            }
+    } else if (key.size() >= 2) {
+        const std::string head = key.substr(0, 2);
+        if (head == "sh" || head == "sz" || head == "bj" || head == "kc" || head == "fd") {
+            if (market.empty()) market = head;
+            text.erase(0, 2);
         }
     }
     RemoveWhitespace(text);
