@@ -1,72 +1,22 @@
-// The stand-in service's fixtures answer every quote call: each call, made with arguments the views
-// pass, gets records and no error from servers that serve the fixture folders by their mapping
-// (family/path/METHOD.ext, or METHOD@k=v.ext when the query carries k=v).
+// The stand-in service answers every call of the quote client from its fixture files: each call, made
+// with arguments the views pass, gets records and no error.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "api/quotes/snapshot_cache.h"
 #include "core/api_client.h"
 #include "core/endpoints.h"
 #include "support/inbox.h"
+#include "standin/standin_server.h"
 #include "support/loopback_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string kFixtures = std::string(KQ_TEST_DATA_DIR) + "/../../tools/standin/fixtures";
-
-// The fixture file of a request: the one naming the most query pairs the request carries, else the
-// plain METHOD file.
-ScriptedReply FixtureReply(const std::string& family, const RecordedRequest& r) {
-    if (r.path.find("..") != std::string::npos) return ScriptedReply(404, "refused");
-    const fs::path folder = fs::path(kFixtures) / family / r.path.substr(1);
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return ScriptedReply(404, "no folder for " + r.path);
-    std::multimap<std::string, std::string> params(r.params.begin(), r.params.end());
-    fs::path best;
-    int bestPairs = -1;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (!entry.is_regular_file()) continue;
-        std::string stem = entry.path().stem().string();
-        if (stem.rfind(r.method, 0) != 0) continue;
-        std::string rest = stem.substr(r.method.size());
-        int pairs = 0;
-        if (!rest.empty()) {
-            if (rest[0] != '@') continue;
-            std::stringstream list(rest.substr(1));
-            std::string pair;
-            bool all = true;
-            while (std::getline(list, pair, '&')) {
-                size_t eq = pair.find('=');
-                auto range = params.equal_range(pair.substr(0, eq));
-                bool found = false;
-                for (auto it = range.first; it != range.second; ++it) found = found || it->second == pair.substr(eq + 1);
-                all = all && found;
-                ++pairs;
-            }
-            if (!all) continue;
-        }
-        if (pairs > bestPairs || (pairs == bestPairs && entry.path() < best)) {
-            best = entry.path();
-            bestPairs = pairs;
-        }
-    }
-    if (best.empty()) return ScriptedReply(404, "no fixture for " + r.method + " " + r.target);
-    std::ifstream in(best, std::ios::binary);
-    std::ostringstream body;
-    body << in.rdbuf();
-    return ScriptedReply(200, body.str(), best.extension() == ".json" ? "application/json" : "text/plain");
-}
-
-void Serve(LoopbackServer& server, const std::string& family) {
-    server.HandleOthers([family](const RecordedRequest& r) { return FixtureReply(family, r); });
-}
 
 struct Outcome {
     size_t count = 0;
@@ -82,18 +32,11 @@ StockItem Item(const std::string& market, const std::string& code, const std::st
 }
 
 TEST(QuoteStandinFixtures, AnswerEveryQuoteCall) {
-    ASSERT_TRUE(fs::is_directory(kFixtures)) << kFixtures;
-    LoopbackServer api(LoopbackServer::Tls::Trusted), sina(LoopbackServer::Tls::Trusted),
-        simple(LoopbackServer::Tls::Trusted), tencent;
-    Serve(api, "api");
-    Serve(sina, "sina_quote");
-    Serve(simple, "tencent_simple");
-    Serve(tencent, "tencent_quote");
+    StandinServer standin({std::string(), std::string()});
     ScopedConfig config;
-    config.Point(service::kApi, api)
-        .Point(service::kSinaQuote, sina)
-        .Point(service::kTencentSimple, simple)
-        .Point(service::kTencentQuote, tencent);
+    for (const std::string& family : standin.Families()) config.Set(family, standin.Base(family));
+    config.Set("ca_file", standin.caFile());
+    ScopedTrustedCa trust{standin.caFile()};
     ResetFullQuotesCache();
     fs::remove(FullQuotesCachePath());
 
