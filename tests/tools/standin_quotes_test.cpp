@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "api/quotes/quote_test_support.h"
 #include "api/quotes/snapshot_cache.h"
 #include "core/api_client.h"
 #include "core/endpoints.h"
@@ -32,6 +33,7 @@ StockItem Item(const std::string& market, const std::string& code, const std::st
 }
 
 TEST(QuoteStandinFixtures, AnswerEveryQuoteCall) {
+    quotetest::ScopedDocumentsDir documents;
     StandinServer standin({std::string(), std::string()});
     ScopedConfig config;
     for (const std::string& family : standin.Families()) config.Set(family, standin.Base(family));

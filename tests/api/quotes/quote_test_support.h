@@ -3,6 +3,7 @@
 // readable row comparisons.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/api_response.h"
 #include "core/records.h"
 #include "platform/http.h"
+#include "support/scratch_dir.h"
 
 namespace quotetest {
 
@@ -58,6 +60,32 @@ struct RowsResult {
             error = e;
         };
     }
+};
+
+// A documents folder of this test's own, so that the client data folder (and the snapshot cache file in
+// it) is not shared with test processes running at the same time. Set while no request is in flight.
+class ScopedDocumentsDir {
+public:
+    ScopedDocumentsDir() {
+        if (const char* old = std::getenv("XDG_DOCUMENTS_DIR")) {
+            hadPrevious = true;
+            previous = old;
+        }
+        setenv("XDG_DOCUMENTS_DIR", dir.path().c_str(), 1);
+    }
+    ~ScopedDocumentsDir() {
+        if (hadPrevious)
+            setenv("XDG_DOCUMENTS_DIR", previous.c_str(), 1);
+        else
+            unsetenv("XDG_DOCUMENTS_DIR");
+    }
+    ScopedDocumentsDir(const ScopedDocumentsDir&) = delete;
+    ScopedDocumentsDir& operator=(const ScopedDocumentsDir&) = delete;
+
+private:
+    ScratchDir dir;
+    bool hadPrevious = false;
+    std::string previous;
 };
 
 }  // namespace quotetest

@@ -10,6 +10,7 @@
 #include "api/quotes/snapshot_cache.h"
 #include "core/atomic_file.h"
 #include "core/endpoints.h"
+#include "support/loopback_server.h"
 #include "quote_test_support.h"
 #include "support/scratch_dir.h"
 
@@ -296,9 +297,8 @@ TEST(ParseFullQuotes, ConcurrentRepliesNeverMixTheirFileText) {
 
 TEST(FullQuotesRequestPath, CarriesTheAccessKeySetting) {
     EXPECT_EQ(FullQuotesRequestPath(), "/cw?key=kx68136813");
-    OverrideConfig("snapshot_access_key", "ab 12");
+    ScopedConfig key("snapshot_access_key", "ab 12");
     EXPECT_EQ(FullQuotesRequestPath(), "/cw?key=ab%2012");
-    ResetConfigOverrides();
 }
 
 }  // namespace

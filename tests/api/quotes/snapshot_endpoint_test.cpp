@@ -42,6 +42,7 @@ protected:
         client.FetchFullQuotes(c.Callback());
         return expectImmediate ? c.Immediate() : c.One();
     }
+    ScopedDocumentsDir documents;  // before `path`, which lies inside it
     std::string path;
 };
 
