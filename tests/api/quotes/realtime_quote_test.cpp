@@ -229,6 +229,9 @@ TEST_F(RealtimeQuoteTest, CallInsideATextCallbackRunsAtOnceOnThatWorker) {
     EXPECT_EQ(threads.At(0).first, threads.At(0).second);
     // A call from a generic GET's callback is posted as a task of its own: the outer callback returns
     // before the inner answer, which needs a request of its own.
+    tencent.HandleOthers([](const RecordedRequest&) {
+        return ScriptedReply(200, Fixture("tencent_sh600519.txt"), "text/plain").Delay(300ms);
+    });
     Inbox<std::string> order;
     client.FetchRealtimeQuote(Item("bj", "830799"), [&](const QuoteData&, const std::string&) {
         client.FetchRealtimeQuote(Item("sh", "600000"), [&](const QuoteData&, const std::string&) { order.Put("inner"); });
