@@ -122,18 +122,20 @@ WatchItemRef FindWatchItem(const rapidjson::Value& items, std::string_view code,
         if (ExtractDigits(c.code) == digits) sameDigits.push_back(&c);
     if (sameDigits.empty()) return {};
 
-    // One stock (however its code is spelt) is safe to take; several need the market letters.
-    auto oneMarket = [](const std::vector<const Candidate*>& list) {
-        const std::string first = MarketLetters(list.front()->code);
-        for (const Candidate* c : list)
-            if (MarketLetters(c->code) != first) return false;
-        return true;
-    };
-    if (oneMarket(sameDigits)) return MakeRef(*sameDigits.front());
+    // Codes of different markets never stand in for each other (sz000001 is not sh000001); a code
+    // without market letters may stand for either, but only where that leaves a single stock.
     const std::string wanted = MarketLetters(code);
+    if (!wanted.empty()) {
+        for (const Candidate* c : sameDigits)
+            if (MarketLetters(c->code) == wanted) return MakeRef(*c);
+        for (const Candidate* c : sameDigits)
+            if (MarketLetters(c->code).empty()) return MakeRef(*c);
+        return {};
+    }
+    const std::string first = MarketLetters(sameDigits.front()->code);
     for (const Candidate* c : sameDigits)
-        if (MarketLetters(c->code) == wanted) return MakeRef(*c);
-    return {};
+        if (MarketLetters(c->code) != first) return {};
+    return MakeRef(*sameDigits.front());
 }
 
 bool IsWatchItemConflict(int32_t httpStatus, const ApiResponse& reply) {

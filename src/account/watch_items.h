@@ -25,9 +25,9 @@ int32_t FindDefaultCategoryId(const rapidjson::Value& root);
 // remove and the exists check then also without regard to ASCII case. Last comes the comparison of
 // digit-only forms (600000 finds SH600000), never for an empty digit form (letter-only tickers only
 // ever match by name) and, for the remove and the exists check, not for a requested code holding ".".
-// When the digits alone would pick between different stocks (sh000001 and sz000001), the market
-// letters of the requested code decide; where they cannot, nothing is found: an action never falls on
-// a stock other than the one asked for.
+// The digits never join codes of different markets (sz000001 and sh000001, 000001.SZ and sh000001);
+// a code without market letters joins a code with them only where that leaves a single stock. Where
+// nothing decides, nothing is found: an action never falls on a stock other than the one asked for.
 enum class WatchMatchRule {
     Move,    // the four moves and the move to another category
     Remove,  // the remove and the exists check
