@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 
 namespace {
 
@@ -51,11 +51,16 @@ TEST(DeviceCode, MachineNumberIsStableAndIgnoresSurroundingBlanks) {
 
 TEST(DeviceCode, ThisComputersCodeKeepsItsFormAndIsStable) {
     const std::string code = GetHardwareCode();
-    EXPECT_TRUE(std::regex_match(code, std::regex("[^\\x00]{0,15}_[0-9]+"))) << code;
     EXPECT_EQ(GetHardwareCode(), code);
     const size_t underscore = code.rfind('_');
-    EXPECT_LE(underscore, 15u);
-    EXPECT_LE(std::stoull(code.substr(underscore + 1)), 4294967295ull);
+    ASSERT_NE(underscore, std::string::npos) << code;
+    EXPECT_LE(underscore, 15u) << code;
+    EXPECT_EQ(code.find('\0'), std::string::npos);
+    const std::string number = code.substr(underscore + 1);
+    ASSERT_FALSE(number.empty()) << code;
+    EXPECT_TRUE(std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) << code;
+    EXPECT_TRUE(number == "0" || number[0] != '0') << "no leading zeros: " << code;
+    EXPECT_LE(std::stoull(number), 4294967295ull);
 }
 
 }  // namespace
