@@ -15,6 +15,8 @@ using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
 bool ParseObject(std::string_view text, rapidjson::Document& doc) {
     if (text.empty()) return false;
+    // A byte order mark is not JSON; the in-memory parser would skip it silently.
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) return false;
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     return !doc.HasParseError() && doc.IsObject();
 }

@@ -67,7 +67,7 @@ TEST(TextHelpersTest, KeyValueLinesAndPrefix) {
     wxArrayString lines = SplitKeyValueLines(wxString::FromUTF8("名称,示例\n\n代码,000001\n  \t\n a\tb  c "));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].utf8_string(), "名称: 示例");
-    EXPECT_EQ(lines[1], "代码: 000001");
+    EXPECT_EQ(lines[1].utf8_string(), "代码: 000001");
     EXPECT_EQ(lines[2], "a b c");
     std::vector<std::string> kv = {"a=1", "b=2"};
     EXPECT_EQ(ValueAfterPrefix(kv, "b="), "2");
