@@ -55,8 +55,7 @@ bool KelvaneApp::OnInit() {
         message.message = kMessageShow;
         message.wParam = startup.hostReaderHwnd;
         message.lParam = startup.autoStart ? 1 : 0;
-        std::string socketPath = HandoverSocketPath(SingleInstanceLockDir().utf8_string(), kSingleInstanceName);
-        if (SendHandoverMessage(socketPath, message, nullptr) != HandoverSend::Delivered) {
+        if (SendHandoverMessage(HandoverSocketPathForLock(), message, nullptr) != HandoverSend::Delivered) {
             wxMessageDialog box(nullptr, wxString::FromUTF8("程序已在运行，请勿重复打开。"), wxString::FromUTF8("提示"),
                                 wxOK | wxICON_INFORMATION);
             box.SetOKLabel(wxString::FromUTF8("确定"));
@@ -79,14 +78,14 @@ bool KelvaneApp::OnInit() {
     return true;
 }
 
-void KelvaneApp::StartHandoverServer() {
-    handover = std::make_unique<InstanceHandoverServer>();
-    std::weak_ptr<int32_t> token = mainFrame->GetLifetimeToken();
-    MainFrame* frame = mainFrame;
-    std::string socketPath = HandoverSocketPath(SingleInstanceLockDir().utf8_string(), kSingleInstanceName);
-    // Messages arrive on the server's thread; they run on the GUI thread while the frame lives and is
-    // not closing, and the sender gets the message's result.
-    handover->Start(socketPath, [frame, token](const HandoverMessage& message, const std::atomic<bool>& stopping) {
+std::string HandoverSocketPathForLock() {
+    return HandoverSocketPath(SingleInstanceLockDir().utf8_string(), kSingleInstanceName);
+}
+
+std::function<int64_t(const HandoverMessage&, const std::atomic<bool>&)> MakeFrameMessageHandler(MainFrame* frame) {
+    std::weak_ptr<int32_t> token = frame->GetLifetimeToken();
+    // Runs on the server's thread; the message itself runs on the GUI thread.
+    return [frame, token](const HandoverMessage& message, const std::atomic<bool>& stopping) {
         auto result = std::make_shared<std::promise<int64_t>>();
         std::future<int64_t> future = result->get_future();
         wxTheApp->CallAfter([frame, token, message, result] {
@@ -101,7 +100,12 @@ void KelvaneApp::StartHandoverServer() {
             if (future.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready) return future.get();
         }
         return int64_t{0};
-    });
+    };
+}
+
+void KelvaneApp::StartHandoverServer() {
+    handover = std::make_unique<InstanceHandoverServer>();
+    handover->Start(HandoverSocketPathForLock(), MakeFrameMessageHandler(mainFrame));
 }
 
 void KelvaneApp::ReleaseInstanceLock() {

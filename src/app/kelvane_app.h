@@ -1,14 +1,18 @@
 #pragma once
 // The application object: failure handlers, command line, single instance with hand-over to a
 // running instance, the Chinese locale, the main window and the start-up cue.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/snglinst.h>
 #include <wx/intl.h>
 
 #include "app/command_line.h"
+#include "platform/gui/instance_handover.h"
 
 class InstanceHandoverServer;
 class MainFrame;
@@ -44,3 +48,9 @@ private:
 
 // The folder that holds the single-instance lock and the hand-over socket beside it.
 wxString SingleInstanceLockDir();
+std::string HandoverSocketPathForLock();
+
+// Delivers hand-over messages to the frame on the GUI thread, while its lifetime token lives and it
+// is not closing; the sender receives the message's result.
+std::function<int64_t(const HandoverMessage&, const std::atomic<bool>&)> MakeFrameMessageHandler(
+    MainFrame* frame);
