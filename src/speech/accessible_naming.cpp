@@ -32,7 +32,7 @@ wxString StripLabel(const wxString& label, bool removeEllipsisChar) {
         if (close == wxString::npos) break;
         s.erase(open, close - open + 1);
     }
-    for (const char* piece : {"&", "(", ")", "：", ":", "..."}) s.Replace(U(piece), wxString());
+    for (const char* mark : {"&", "(", ")", "：", ":", "..."}) s.Replace(U(mark), wxString());
     if (removeEllipsisChar) s.Replace(U("…"), wxString());
     return s;
 }

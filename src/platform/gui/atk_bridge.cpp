@@ -183,7 +183,8 @@ static AtkStateSet* kq_list_row_ref_state_set(AtkObject* obj) {
         if (state & kAccStateSelectable) atk_state_set_add_state(set, ATK_STATE_SELECTABLE);
         if (state & kAccStateSelected) atk_state_set_add_state(set, ATK_STATE_SELECTED);
         // A row is focused only while its list holds the keyboard focus.
-        if ((state & kAccStateFocused) && widget && gtk_widget_has_focus(widget))
+        wxWindow* window = WindowOfWidget(widget);
+        if ((state & kAccStateFocused) && window && window->HasFocus())
             atk_state_set_add_state(set, ATK_STATE_FOCUSED);
     }
     atk_state_set_add_state(set, ATK_STATE_ENABLED);
@@ -259,11 +260,6 @@ static AtkObject* kq_pizza_accessible_ref_child(AtkObject* obj, gint i) {
     return ATK_OBJECT(g_object_ref(EnsureRow(KQ_PIZZA_ACCESSIBLE(obj), i)));
 }
 
-static const gchar* kq_pizza_accessible_get_name(AtkObject* obj) {
-    // Names come from atk_object_set_name (published from the program's objects).
-    return ATK_OBJECT_CLASS(kq_pizza_accessible_parent_class)->get_name(obj);
-}
-
 static void kq_pizza_accessible_finalize(GObject* obj) {
     KqPizzaAccessible* self = KQ_PIZZA_ACCESSIBLE(obj);
     DropRows(self);
@@ -280,7 +276,6 @@ static void kq_pizza_accessible_class_init(KqPizzaAccessibleClass* klass) {
     AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
     atk->get_n_children = kq_pizza_accessible_get_n_children;
     atk->ref_child = kq_pizza_accessible_ref_child;
-    atk->get_name = kq_pizza_accessible_get_name;
     G_OBJECT_CLASS(klass)->finalize = kq_pizza_accessible_finalize;
 }
 
@@ -348,12 +343,20 @@ void SetStateOfRow(AtkObject* row, AtkStateType state, bool value) {
     atk_object_notify_state_change(row, state, value ? TRUE : FALSE);
 }
 
+// Row objects stay with their index while the list's contents change; clients that keep the
+// name they read are told when it changed.
+void RefreshRowName(AtkObject* row) {
+    const std::string before = *KQ_LIST_ROW(row)->name;
+    if (before != kq_list_row_get_name(row)) g_object_notify(G_OBJECT(row), "accessible-name");
+}
+
 // The selection of an owner-drawn list moved to row index (or the same row is to be read again).
 void MoveToRow(AtkObject* list, int index, bool announce) {
     auto* self = KQ_PIZZA_ACCESSIBLE(list);
     int count = 0;
     if (!ChildModel(list, &count) || index < 0 || index >= count) return;
     AtkObject* row = EnsureRow(self, index);
+    RefreshRowName(row);
     if (self->current == index) {
         if (!announce) return;
         // Same row again: the screen reader reads the active descendant when it is announced anew.
@@ -434,11 +437,8 @@ void HandleEvent(int eventType, wxWindow* window, int childId) {
             break;
         case kAccEventNameChange: {
             auto* self = KQ_PIZZA_ACCESSIBLE(accessible);
-            if (index < static_cast<int>(self->rows->size()) && (*self->rows)[static_cast<size_t>(index)]) {
-                AtkObject* row = (*self->rows)[static_cast<size_t>(index)];
-                const std::string before = *KQ_LIST_ROW(row)->name;
-                if (before != kq_list_row_get_name(row)) g_object_notify(G_OBJECT(row), "accessible-name");
-            }
+            if (index >= 0 && index < static_cast<int>(self->rows->size()) && (*self->rows)[static_cast<size_t>(index)])
+                RefreshRowName((*self->rows)[static_cast<size_t>(index)]);
             break;
         }
         default:
