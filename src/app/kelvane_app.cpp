@@ -65,7 +65,8 @@ bool KelvaneApp::OnInit() {
     }
 
     locale = std::make_unique<wxLocale>();
-    if (!locale->Init("zh_CN", wxEmptyString, wxEmptyString)) {
+    // The toolkit on Linux needs the locale name spelled out; given empty it refuses at once.
+    if (!locale->Init("zh_CN", wxEmptyString, "zh_CN")) {
         locale->Init(wxLANGUAGE_CHINESE_SIMPLIFIED, wxLOCALE_LOAD_DEFAULT);
     }
     wxInitAllImageHandlers();

@@ -110,3 +110,28 @@ TEST(ProcessHandoverTest, SecondStartHandsOverAndExitsAndCloseMessageEndsTheFirs
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProcessCrashTest, AFatalSignalEndsTheProgramQuietly) {
+    ScratchDir home;
+    const std::string socket = HandoverSocketPath(home.path(), kSingleInstanceName);
+    pid_t program = Start(home.path(), {});
+    ASSERT_GT(program, 0);
+    int64_t result = 0;
+    HandoverSend sent = HandoverSend::NoInstance;
+    for (int i = 0; i < 300 && sent != HandoverSend::Delivered; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sent = SendHandoverMessage(socket, HandoverMessage{kMessageShellCommand, 17, 0}, &result);
+    }
+    ASSERT_EQ(sent, HandoverSend::Delivered);
+    kill(program, SIGSEGV);
+    int status = WaitExit(program, 10000);
+    Stop(program);
+    ASSERT_NE(status, -1);
+    // Ended by its own handler with an exit code, not killed by the signal (no core dump, no report).
+    ASSERT_TRUE(WIFEXITED(status)) << "signalled: " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_TRUE(WEXITSTATUS(status) == 128 + SIGSEGV || WEXITSTATUS(status) == 128 + SIGABRT) << WEXITSTATUS(status);
+}
+
+}  // namespace
