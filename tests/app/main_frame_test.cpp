@@ -14,6 +14,7 @@
 #include "app/ui_prefs.h"
 #include "app/watch_list_control.h"
 #include "core/atomic_file.h"
+#include "core/endpoints.h"
 #include "frame_fixture.h"
 
 namespace {
@@ -430,6 +431,35 @@ TEST_F(FrameTest, HotKeyShiftXTogglesTheTray) {
     // Shift+W speaks the selected watch stock's quote; without one it says so.
     sim.Char('w', wxMOD_SHIFT);
     EXPECT_TRUE(PumpUntil([this] { return !boxes.empty() || StatusText() != "就绪"; }, 2000));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, BackgroundCheckAgainstAnUnreachableServerMarksTheStatusLine) {
+    // A port on loopback where nothing listens.
+    OverrideConfig("api", "http://127.0.0.1:9");
+    frame->frameActive = true;
+    wxTimerEvent tick(frame->backgroundCheckTimer);
+    frame->OnBackgroundRefreshTimer(tick);
+    EXPECT_TRUE(frame->backgroundCheckBusy);
+    frame->OnBackgroundRefreshTimer(tick);  // a second tick while busy starts nothing
+    EXPECT_TRUE(PumpUntil([this] { return !frame->backgroundCheckBusy; }, 20000));
+    EXPECT_TRUE(PumpUntil([this] { return StatusText().rfind("[服务器异常]", 0) == 0; }, 2000)) << StatusText();
+    EXPECT_NE(StatusText().find("服务器连接异常，已自动重试"), std::string::npos) << StatusText();
+    ResetConfigOverrides();
+}
+
+TEST_F(FrameTest, NoBackgroundCheckWhileHiddenOrInactive) {
+    frame->frameActive = false;
+    wxTimerEvent tick(frame->backgroundCheckTimer);
+    frame->OnBackgroundRefreshTimer(tick);
+    EXPECT_FALSE(frame->backgroundCheckBusy);
+    frame->frameActive = true;
+    frame->Hide();
+    frame->OnBackgroundRefreshTimer(tick);
+    EXPECT_FALSE(frame->backgroundCheckBusy);
 }
 
 }  // namespace
