@@ -10,6 +10,7 @@
 
 #include "app/access_keys.h"
 #include "app/dialog_keys.h"
+#include "app/market_chart_panel.h"
 #include "app/panels.h"
 #include "app/watch_list_control.h"
 #include "frame_fixture.h"
@@ -190,6 +191,23 @@ TEST(GlobalHotKeysTest, LockKeysDoNotChangeTheHotKey) {
 TEST(AppIconTest, StockIconWithoutTpPng) {
     wxIcon icon = LoadAppIcon();
     EXPECT_TRUE(icon.IsOk());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarketChartPanelTest, DarkNamedPanelOfAtLeast320Dip) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "chart");
+    auto* chart = new MarketChartPanel(frame);
+    EXPECT_EQ(chart->GetName(), wxString::FromUTF8("行情图表"));
+    EXPECT_EQ(chart->GetBackgroundColour(), wxColour(11, 18, 30));
+    EXPECT_EQ(chart->GetMinSize().y, chart->FromDIP(320));
+    EXPECT_EQ(chart->GetMinSize().x, -1);
+    EXPECT_EQ(chart->GetBackgroundStyle(), wxBG_STYLE_PAINT);
+    EXPECT_EQ(chart->selectedBar, -1);
+    frame->Destroy();
+    PumpEvents(20);
 }
 
 }  // namespace
