@@ -61,10 +61,7 @@ MainFrame::MainFrame()
         std::weak_ptr<int32_t> token = lifetimeToken;
         MainFrame* self = this;
         apiClient.SetStatusListener([self, token](bool online, const std::string& text) {
-            wxTheApp->CallAfter([self, token, online, text] {
-                if (token.expired() || self->closing.load()) return;
-                self->OnServerStatusChanged(online, text);
-            });
+            QueueToFrame(self, token, [self, online, text] { self->OnServerStatusChanged(online, text); });
         });
     }
 
@@ -274,10 +271,7 @@ void MainFrame::OnBackgroundRefreshTimer(wxTimerEvent&) {
     std::weak_ptr<int32_t> token = lifetimeToken;
     MainFrame* self = this;
     apiClient.CheckServerHealth([self, token](bool, const std::string&) {
-        wxTheApp->CallAfter([self, token] {
-            if (token.expired() || self->closing.load()) return;
-            self->backgroundCheckBusy = false;
-        });
+        QueueToFrame(self, token, [self] { self->backgroundCheckBusy = false; });
     });
 }
 

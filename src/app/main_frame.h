@@ -86,14 +86,17 @@ public:
     // ---- lifetime and hand-off to the GUI thread
     std::weak_ptr<int32_t> GetLifetimeToken() const { return lifetimeToken; }
     bool IsClosing() const { return closing.load(); }
-    // Queues fn onto the GUI thread (callable from any thread); it runs only while the frame's
-    // lifetime token is alive and the frame is not closing.
+    // Queues fn onto the GUI thread; it runs only while the frame's lifetime token is alive and the
+    // frame is not closing. Called on the GUI thread; worker threads use QueueToFrame with a token
+    // copied while still on the GUI thread.
     template <class Fn>
     void QueueOnGui(Fn fn) {
-        std::weak_ptr<int32_t> token = lifetimeToken;
-        MainFrame* self = this;
-        wxTheApp->CallAfter([self, token, fn = std::move(fn)]() mutable {
-            if (token.expired() || self->closing.load()) return;
+        QueueToFrame(this, lifetimeToken, std::move(fn));
+    }
+    template <class Fn>
+    static void QueueToFrame(MainFrame* frame, std::weak_ptr<int32_t> token, Fn fn) {
+        wxTheApp->CallAfter([frame, token = std::move(token), fn = std::move(fn)]() mutable {
+            if (token.expired() || frame->closing.load()) return;
             fn();
         });
     }

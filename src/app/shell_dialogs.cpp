@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/weakref.h>
 
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
@@ -54,9 +55,13 @@ void MainFrame::ShowSettingsDialog() {
     dialog->SetSizer(sizer);
     dialog->Fit();
 
-    dialog->Bind(wxEVT_SHOW, [autoRefresh](wxShowEvent& event) {
+    dialog->Bind(wxEVT_SHOW, [this, autoRefresh](wxShowEvent& event) {
         if (event.IsShown() && autoRefresh->IsEnabled()) {
-            wxTheApp->CallAfter([autoRefresh] { autoRefresh->SetFocus(); });
+            // The dialog may be gone (a forced close) before the call runs.
+            wxWeakRef<wxCheckBox> box(autoRefresh);
+            QueueOnGui([box] {
+                if (box) box->SetFocus();
+            });
         }
         event.Skip();
     });
