@@ -104,9 +104,9 @@ void AssignButtonAccessKeys(wxWindow* window) {
     AccessKeySet used{};
     for (wxWindow* child : window->GetChildren()) {
         wxControl* labelled = nullptr;
-        if (auto* button = wxDynamicCast(child, wxButton)) {
+        if (auto* button = dynamic_cast<wxButton*>(child)) {
             labelled = button;
-        } else if (auto* check = wxDynamicCast(child, wxCheckBox)) {
+        } else if (auto* check = dynamic_cast<wxCheckBox*>(child)) {
             labelled = check;
         }
         if (labelled) {
@@ -122,7 +122,7 @@ void SetDialogButtonLabels(wxDialog* dialog, const wxString& okLabel, const wxSt
     if (!dialog) return;
     AccessKeySet used{};
     auto label = [&](int id, const wxString& text) {
-        auto* button = wxDynamicCast(dialog->FindWindow(id), wxButton);
+        auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(id));
         if (!button) return;
         button->SetLabel(AddAccessKey(text, used));
         ApplyAccessibleName(button, text);

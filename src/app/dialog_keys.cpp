@@ -10,8 +10,8 @@ bool IsTextInputFocused() {
     if (!focus) return false;
     // On GTK the focus may sit on an inner widget of a composite control; its wx window is the
     // control itself, so the class test is enough.
-    return wxDynamicCast(focus, wxTextCtrl) || wxDynamicCast(focus, wxComboBox) ||
-           wxDynamicCast(focus, wxSpinCtrl) || wxDynamicCast(focus, wxSpinCtrlDouble);
+    return dynamic_cast<wxTextCtrl*>(focus) || dynamic_cast<wxComboBox*>(focus) ||
+           dynamic_cast<wxSpinCtrl*>(focus) || dynamic_cast<wxSpinCtrlDouble*>(focus);
 }
 
 void OnDialogCloseKey(wxKeyEvent& event, wxDialog* dialog, int endCode) {

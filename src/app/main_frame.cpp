@@ -141,7 +141,7 @@ void MainFrame::NameAccessibleAreas(wxWindow* window) { ::NameAccessibleAreas(wi
 void MainFrame::ApplyAccessibleName(wxWindow* window, const wxString& label) { ::ApplyAccessibleName(window, label); }
 
 void MainFrame::OnDialogInit(wxInitDialogEvent& event) {
-    if (auto* dialog = wxDynamicCast(event.GetEventObject(), wxDialog)) {
+    if (auto* dialog = dynamic_cast<wxDialog*>(event.GetEventObject())) {
         AssignButtonAccessKeys(dialog);
         NameAccessibleAreas(dialog);
     }
@@ -327,7 +327,7 @@ void MainFrame::CloseChildWindows() {
     }
     for (wxTopLevelWindow* window : children) {
         if (window == autoBroadcastDialog) autoBroadcastDialog = nullptr;
-        auto* dialog = wxDynamicCast(window, wxDialog);
+        auto* dialog = dynamic_cast<wxDialog*>(window);
         if (dialog && dialog->IsModal()) {
             // The code that showed it destroys it when its ShowModal returns.
             dialog->EndModal(wxID_CANCEL);

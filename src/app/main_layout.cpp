@@ -317,7 +317,7 @@ void MainFrame::BuildMainLayout() {
 }
 
 void MainFrame::AnnounceFocusedPanel(wxFocusEvent& event) {
-    auto* panel = wxDynamicCast(event.GetEventObject(), wxWindow);
+    auto* panel = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (panel) {
         NotifyAccessibleEvent(kAccEventNameChange, panel, kAccObjIdClient, 0);
         NotifyAccessibleEvent(kAccEventFocus, panel, kAccObjIdClient, 0);

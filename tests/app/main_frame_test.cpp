@@ -27,7 +27,7 @@ wxWindow* Named(wxWindow* root, const char* name) { return wxWindow::FindWindowB
 wxDialog* OpenDialog(wxWindow* parent) {
     wxDialog* found = nullptr;
     for (wxWindow* w : wxTopLevelWindows) {
-        if (auto* d = wxDynamicCast(w, wxDialog); d && d->GetParent() == parent && d->IsShown()) found = d;
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->GetParent() == parent && d->IsShown()) found = d;
     }
     return found;
 }
@@ -302,16 +302,16 @@ TEST_F(FrameTest, SettingsDialogWritesPreferencesAtOnce) {
     RunLater([&] {
         wxDialog* dialog = OpenDialog(frame);
         ASSERT_NE(dialog, nullptr);
-        PumpUntil([&] { return wxWindow::FindFocus() && wxDynamicCast(wxWindow::FindFocus(), wxCheckBox); }, 1000);
+        PumpUntil([&] { return wxWindow::FindFocus() && dynamic_cast<wxCheckBox*>(wxWindow::FindFocus()); }, 1000);
         wxCheckBox* first = nullptr;
         wxCheckBox* channel = nullptr;
         wxChoice* engine = nullptr;
         for (wxWindow* child : dialog->GetChildren()) {
-            if (auto* box = wxDynamicCast(child, wxCheckBox)) {
+            if (auto* box = dynamic_cast<wxCheckBox*>(child)) {
                 if (!first) first = box;
                 channel = box;
             }
-            if (auto* choice = wxDynamicCast(child, wxChoice)) engine = choice;
+            if (auto* choice = dynamic_cast<wxChoice*>(child)) engine = choice;
         }
         ASSERT_TRUE(first && channel && engine);
         focusOnFirstBox = wxWindow::FindFocus() == first;
@@ -356,7 +356,7 @@ TEST_F(FrameTest, AboutDialogClosesWithEscapeButNotBackspaceInItsText) {
         wxDialog* dialog = OpenDialog(frame);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->GetTitle(), U("关于软件"));
-        auto* text = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
+        auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
         ASSERT_NE(text, nullptr) << "the focus starts in the agreement text";
         EXPECT_TRUE(text->GetValue().StartsWith(U("股票投资风险协议\n1. 本软件提供的行情")));
         EXPECT_EQ(text->GetNumberOfLines(), 8);  // seven lines and the empty one after the last line feed

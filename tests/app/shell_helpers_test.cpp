@@ -23,7 +23,7 @@ wxString U(const char* s) { return wxString::FromUTF8(s); }
 wxDialog* TopDialog(wxWindow* parent) {
     wxDialog* found = nullptr;
     for (wxWindow* w : wxTopLevelWindows) {
-        if (auto* d = wxDynamicCast(w, wxDialog); d && d->GetParent() == parent && d->IsShown()) found = d;
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->GetParent() == parent && d->IsShown()) found = d;
     }
     return found;
 }
@@ -56,7 +56,7 @@ TEST_F(FrameTest, PromptDateYmdKeepsTheDigits) {
         const std::string before = StatusText();
         wxString initial;
         RunLater([&] {
-            auto* dialog = wxDynamicCast(TopDialog(frame), wxTextEntryDialog);
+            auto* dialog = dynamic_cast<wxTextEntryDialog*>(TopDialog(frame));
             ASSERT_NE(dialog, nullptr);
             initial = dialog->GetValue();
             dialog->SetValue(U(c.typed));
