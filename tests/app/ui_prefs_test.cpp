@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 #include "core/atomic_file.h"
@@ -136,6 +138,19 @@ TEST(UiPrefsTest, FileRoundTripReplacesTheFileWhole) {
     ASSERT_TRUE(SaveUiPrefsFile(path, UiPrefs()));
     ASSERT_TRUE(ReadWholeFile(path, text));
     EXPECT_EQ(text, kDefaultFile);
+    // The file is replaced by a new one (renamed over it), never truncated in place: an old handle
+    // still sees the complete old contents.
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    std::ifstream oldHandle(path, std::ios::binary);
+    UiPrefs changed;
+    changed.watchAutoRefresh = false;
+    ASSERT_TRUE(SaveUiPrefsFile(path, changed));
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    std::string oldContents((std::istreambuf_iterator<char>(oldHandle)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(oldContents, kDefaultFile);
     // Nothing but the file itself is left in the folder.
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
