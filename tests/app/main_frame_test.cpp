@@ -389,6 +389,8 @@ TEST_F(FrameTest, ShellCommandsAndWindowMessages) {
     EXPECT_EQ(frame->HandleInstanceMessage(kMessageShellCommand, 14, 0), 1);
     EXPECT_FALSE(frame->IsShown());
     EXPECT_TRUE(Played("hide_window"));
+    EXPECT_TRUE(frame->trayIconInstalled);
+    wxTaskBarIcon* icon = frame->trayIcon;
     // An auto-started second instance leaves the hidden window alone but records the host window.
     EXPECT_EQ(frame->HandleInstanceMessage(kMessageShow, 77, 1), 0);
     EXPECT_FALSE(frame->IsShown());
@@ -397,6 +399,7 @@ TEST_F(FrameTest, ShellCommandsAndWindowMessages) {
     EXPECT_TRUE(frame->IsShown());
     EXPECT_TRUE(Played("show_window"));
     EXPECT_FALSE(frame->trayIconInstalled);
+    EXPECT_EQ(frame->trayIcon, icon) << "the icon object is made once";
     // A plain second start brings a hidden window back.
     frame->HandleInstanceMessage(kMessageShellCommand, 14, 0);
     EXPECT_FALSE(frame->IsShown());
