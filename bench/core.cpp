@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,14 @@
 #include "support/loopback_server.h"
 
 namespace {
+
+// The loopback servers must be reached directly even where the environment names a proxy; set before
+// main, while the process has one thread.
+const bool kNoProxyForLoopback = [] {
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+    return true;
+}();
 
 // About 1 MB: an envelope around 5,500 quote objects shaped like the service's snapshot rows.
 const std::string& QuoteReply() {
