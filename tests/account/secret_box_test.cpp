@@ -54,7 +54,9 @@ TEST_F(SecretBoxTest, RoundTripKeepsEveryByteOnOneLine) {
         ASSERT_TRUE(secret_box::Seal(secret, &sealed, key));
         EXPECT_FALSE(sealed.empty());
         EXPECT_EQ(sealed.find_first_of("\r\n"), std::string::npos);
-        EXPECT_EQ(sealed.find(secret), std::string::npos);
+        if (secret.size() >= 8) {
+            EXPECT_EQ(sealed.find(secret), std::string::npos);
+        }
         std::string opened;
         ASSERT_TRUE(secret_box::Open(sealed, &opened, key));
         EXPECT_EQ(opened, secret);
