@@ -2,7 +2,6 @@
 // the Tencent "~" quote text.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <rapidjson/document.h>
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include "api/quotes/quote_parsers.h"
 #include "api/quotes/snapshot_cache.h"
 #include "core/atomic_file.h"
+#include "platform/allocator.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -140,13 +140,11 @@ BENCHMARK(BM_TencentTextPerStock)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 
-// glibc gives freed memory back to the system once the top of the heap holds more than the trim
-// threshold; a 5,500-row reply frees megabytes at once, so without this every iteration would measure
-// the page faults of re-mapping that memory (dominant on virtual machines) instead of parsing. Both the
-// reader and the bare parse run under the same settings.
+// The allocator settings of the program itself: without them every iteration would measure the page
+// faults of handing a multi-megabyte reply's memory back to the system and faulting it in again. Both
+// the reader and the bare parse run under the same settings.
 int main(int argc, char** argv) {
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    TuneAllocatorForLargeReplies();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
