@@ -58,6 +58,7 @@ public:
     // Endpoint families of the quote, account, boards and news clients keep their declarations beside
     // their code.
 #include "api/quotes/quote_api_members.inc"
+#include "api/quotes/history_api_members.inc"
 #include "account/account_api_members.inc"
 #include "api/boards/boards_api_members.inc"
 #include "api/news/news_api_members.inc"

@@ -20,6 +20,8 @@ struct EnvelopeCase {
     bool hasJson;
 };
 
+void PrintTo(const EnvelopeCase& c, std::ostream* os) { *os << c.name; }
+
 class EnvelopeTest : public ::testing::TestWithParam<EnvelopeCase> {};
 
 TEST_P(EnvelopeTest, ParsesAsTheServiceMeansIt) {
