@@ -38,10 +38,6 @@ int32_t LeadingInt(const char* text) {
     return static_cast<int32_t>(value);
 }
 
-// China has kept UTC+8 without daylight saving since 1991: market times are shown in it whatever
-// the machine's zone.
-constexpr int64_t kChinaOffsetSeconds = 8 * 3600;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -248,9 +244,9 @@ std::string JqkaChartPath(const std::string& chartKey) {
 
 std::string FormatMinuteTime(int64_t milliseconds) {
     if (milliseconds <= 0) return "-";
-    time_t seconds = static_cast<time_t>(milliseconds / 1000 + kChinaOffsetSeconds);
+    // Market times are China times whatever the machine's zone.
     std::tm parts{};
-    if (!gmtime_r(&seconds, &parts)) return "-";
+    if (!ToChinaTime(milliseconds / 1000, parts)) return "-";
     char buffer[64];
     size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &parts);
     return n ? std::string(buffer, n) : std::string("-");

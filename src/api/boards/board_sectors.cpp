@@ -24,13 +24,6 @@ int32_t IntMember(const rapidjson::Value& object, const char* key) {
     return v && v->IsInt() ? v->GetInt() : 0;
 }
 
-std::string DigitsOf(const std::string& text) {
-    std::string digits;
-    for (char c : text)
-        if (c >= '0' && c <= '9') digits += c;
-    return digits;
-}
-
 // The item array of a sector reply: the root array, or the root's "data" array. Neither "list" nor
 // "data.items" is looked at; the envelope code is not asked.
 template <class Callback>
@@ -105,7 +98,7 @@ void ParseSectorMembers(const ApiResponse& response, const ApiClient::SectorMemb
         if (market != "sh" && market != "sz" && market != "bj") market.clear();
         if (market.empty()) {
             // No usable exchange word: a six-digit code tells its exchange by its first digit.
-            std::string digits = DigitsOf(stock.code);
+            std::string digits = ExtractDigits(stock.code);
             if (digits.size() == 6) {
                 stock.code = digits;
                 char first = digits[0];
@@ -193,7 +186,7 @@ void ApiClient::FetchStockSectors(const std::string& code, SectorNodeCallback ca
         if (callback) callback({}, "code empty");
         return;
     }
-    std::string digits = DigitsOf(code);
+    std::string digits = ExtractDigits(code);
     if (digits.empty()) {
         if (callback) callback({}, "invalid_code");
         return;

@@ -11,24 +11,6 @@
 
 namespace {
 
-// The first `bytes` bytes of a text, without a character the cut left incomplete at its end, so that
-// the cut text can stand inside a line (the next byte of the line must not be read as part of it).
-std::string CutToBytes(const std::string& text, size_t bytes) {
-    std::string cut = TruncateText(text, bytes);
-    if (cut.size() == text.size()) return cut;
-    size_t i = cut.size();
-    size_t continuation = 0;
-    while (i > 0 && (static_cast<unsigned char>(cut[i - 1]) & 0xC0) == 0x80 && continuation < 3) {
-        --i;
-        ++continuation;
-    }
-    if (i == 0) return cut;
-    unsigned char lead = static_cast<unsigned char>(cut[i - 1]);
-    size_t need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    if (need > continuation) cut.resize(i - 1);
-    return cut;
-}
-
 // A field as shown: the value read (JsonValueToText, "-" when missing), cleaned.
 std::string FieldText(const rapidjson::Value& entry, const char* key) {
     return SanitizeText(ReadHotStringField(entry, key));
@@ -76,7 +58,7 @@ std::string TopWidgetEntryLine(const std::string& section, const rapidjson::Valu
         line = NameAndSymbol(e, "name", FindMemberValue(e, "code") ? "code" : "symbol");
         line += " 当日关注:" + FieldText(e, "today_num");
         line += " 24小时关注:" + FieldText(e, "num");
-        line += " 主营:" + CutToBytes(FieldText(e, "desc"), 60);
+        line += " 主营:" + TruncateText(FieldText(e, "desc"), 60);
     } else if (section == "hot_stock") {
         line = NameAndSymbol(e, "name", "symbol");
         line += " 排名:" + FieldText(e, "rank");
@@ -90,9 +72,9 @@ std::string TopWidgetEntryLine(const std::string& section, const rapidjson::Valu
         line = NameAndSymbol(e, "name", "symbol");
         line += " 热度:" + FieldText(e, "pv");
         line += " 更新时间:" + FieldText(e, "uptime");
-        line += " 基金持仓:" + CutToBytes(FieldText(e, "fund_txt"), 60);
+        line += " 基金持仓:" + TruncateText(FieldText(e, "fund_txt"), 60);
         const rapidjson::Value* news = FindMemberValue(e, "news");
-        if (news && news->IsObject()) line += " 新闻:" + CutToBytes(FieldText(*news, "title"), 40);
+        if (news && news->IsObject()) line += " 新闻:" + TruncateText(FieldText(*news, "title"), 40);
         const rapidjson::Value* graph = FindMemberValue(e, "graph");
         if (graph && graph->IsArray() && !graph->Empty() && (*graph)[0].IsObject()) {
             const rapidjson::Value& first = (*graph)[0];
@@ -280,9 +262,9 @@ void ParseSinaHotWidget(const ApiResponse& response, const BoardLinesCallback& c
             if (Shown(run)) line += " 连板:" + SanitizeText(run);
             std::string industry = ReadHotStringField(e, "sw2hy");
             if (Shown(industry)) line += " 行业:" + SanitizeText(industry);
-            const rapidjson::Value* concept = FindMemberValue(e, "gn");
-            if (concept && concept->IsObject() && FindMemberValue(*concept, "name")) {
-                std::string conceptName = ReadHotStringField(*concept, "name");
+            const rapidjson::Value* conceptObject = FindMemberValue(e, "gn");
+            if (conceptObject && conceptObject->IsObject() && FindMemberValue(*conceptObject, "name")) {
+                std::string conceptName = ReadHotStringField(*conceptObject, "name");
                 if (Shown(conceptName)) line += " 概念:" + SanitizeText(conceptName);
             }
             lines.push_back(SanitizeText(line));
