@@ -5,6 +5,8 @@
 
 namespace {
 
+bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // Forwards RapidJSON's parse events to the document and stops the parse beyond the nesting cap.
 struct DepthLimitedHandler {
     rapidjson::Document& doc;
@@ -33,12 +35,13 @@ struct DepthLimitedParse {
         rapidjson::MemoryStream ms(data, size);
         rapidjson::Reader reader;
         DepthLimitedHandler handler{doc};
-        ok = !reader.Parse<rapidjson::kParseIterativeFlag>(ms, handler).IsError();
+        // The stream reads a NUL byte as its end, so the parser alone would accept a value followed by
+        // NUL and anything at all: stop after the value and check the rest ourselves.
+        ok = !reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(ms, handler).IsError();
+        for (size_t i = ms.Tell(); ok && i < size; ++i) ok = IsJsonSpace(data[i]);
         return ok;
     }
 };
-
-bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 

@@ -135,6 +135,8 @@ LoopbackServer::LoopbackServer(Tls tls) : tlsMode(tls) {
                                   : static_cast<ExposedServer<httplib::SSLServer>*>(server.get())->ListeningSocket();
     ::listen(fd, 512);
     listener = std::thread([this] { server->listen_after_bind(); });
+    // stop() is a no-op until the accept loop runs: wait for it, or an early Stop() would hang the join.
+    while (!server->is_running()) std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 LoopbackServer::~LoopbackServer() { Stop(); }

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/api_client.h"
+#include "core/endpoints.h"
+#include "core/thread_pool.h"
+#include "support/inbox.h"
+#include "support/loopback_server.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kOk = R"({"code":0,"msg":"ok"})";
+
+// A gate that tasks wait at until the test opens it.
+class Gate {
+public:
+    void Wait() {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return open; });
+    }
+    void Open() {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            open = true;
+        }
+        cv.notify_all();
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+};
+
+// Occupies every worker of the shared pool, so that tasks posted meanwhile stay queued.
+class PoolBlocker {
+public:
+    PoolBlocker() {
+        const size_t n = ThreadPool::Shared().WorkerCount();
+        for (size_t i = 0; i < n; ++i) {
+            ThreadPool::Shared().Enqueue([this] {
+                started.Put(1);
+                gate.Wait();
+            });
+        }
+        if (!started.WaitFor(n)) throw std::runtime_error("pool workers never became free");
+    }
+    ~PoolBlocker() { gate.Open(); }
+    void Release() { gate.Open(); }
+
+private:
+    Gate gate;
+    Inbox<int> started;
+};
+
+}  // namespace
+
+// --- Shutdown -----------------------------------------------------------------------------------------
+
+TEST(ApiClientShutdown, ClientWithoutTasksAndEmptyTasksDestroyAtOnce) {
+    auto start = std::chrono::steady_clock::now();
+    {
+        ApiClient idle;
+    }
+    {
+        ApiClient client;
+        client.PostTask(nullptr);
+        client.PostTask(std::function<void()>());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+}
+
+TEST(ApiClientShutdown, QueuedTasksAreSkippedAndTheirCallbacksNeverRun) {
+    LoopbackServer server;
+    server.HandleOthers([](const RecordedRequest&) { return ScriptedReply(200, kOk); });
+    ScopedConfig cfg(service::kApi, server);
+    std::atomic<int> ran{0};
+    std::unique_ptr<std::thread> releaser;
+    {
+        PoolBlocker blocker;
+        auto* client = new ApiClient;
+        client->PostTask([&] { ++ran; });
+        client->FetchJson(server.Url("/q"), [&](const ApiResponse&) { ++ran; });
+        client->FetchRawText(server.Url("/t"), [&](const std::string&, const std::string&) { ++ran; });
+        client->PostAuthorizedGet(server.Url("/a"), "", [&](const ApiResponse&) { ++ran; });
+        client->CheckServerHealth([&](bool, const std::string&) { ++ran; });
+        // The destructor starts while every task is still queued; the workers come free only later.
+        releaser = std::make_unique<std::thread>([&] {
+            std::this_thread::sleep_for(300ms);
+            blocker.Release();
+        });
+        auto start = std::chrono::steady_clock::now();
+        delete client;
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);  // it waited for the queued wrappers
+        releaser->join();
+    }
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST(ApiClientShutdown, RunningTaskFinishesWithItsCallbackBeforeTheDestructorReturns) {
+    LoopbackServer server;
+    server.Reply("GET", "/slow", {ScriptedReply(200, kOk).Delay(400ms)});
+    server.Reply("GET", "/next", {{200, kOk}});
+    std::atomic<int> firstCalls{0}, followUpCalls{0};
+    std::atomic<int> code{-99};
+    auto* client = new ApiClient;
+    client->FetchJson(server.Url("/slow"), [&](const ApiResponse& r) {
+        std::this_thread::sleep_for(100ms);
+        code = r.code;
+        ++firstCalls;
+        // A follow-up posted while the client drains is counted but never runs.
+        client->FetchJson(server.Url("/next"), [&](const ApiResponse&) { ++followUpCalls; });
+    });
+    ASSERT_TRUE(server.WaitForRequests(1));
+    auto start = std::chrono::steady_clock::now();
+    delete client;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+    EXPECT_EQ(firstCalls.load(), 1);
+    EXPECT_EQ(code.load(), 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(followUpCalls.load(), 0);
+    EXPECT_EQ(server.RequestsTo("/next").size(), 0u);
+}
+
+TEST(ApiClientShutdown, TaskThatThrowsStillReleasesTheDestructor) {
+    Gate gate;
+    Inbox<int> started;
+    auto* client = new ApiClient;
+    client->PostTask([&] {
+        started.Put(1);
+        gate.Wait();
+        throw std::runtime_error("task failure");
+    });
+    ASSERT_TRUE(started.WaitFor(1));
+    auto destroyed = std::async(std::launch::async, [&] { delete client; });
+    EXPECT_EQ(destroyed.wait_for(200ms), std::future_status::timeout);
+    gate.Open();
+    EXPECT_EQ(destroyed.wait_for(10s), std::future_status::ready);
+
+    // The worker that ran it goes on with other work.
+    ApiClient other;
+    Inbox<int> after;
+    other.PostTask([&] { after.Put(1); });
+    EXPECT_TRUE(after.WaitFor(1));
+}
+
+TEST(ApiClientShutdown, ManyClientsCreatedUsedAndDestroyed) {
+    LoopbackServer server;
+    server.HandleOthers([](const RecordedRequest& r) {
+        int delay = std::atoi(r.Param("d").c_str());
+        return ScriptedReply(r.path == "/bad" ? 503 : 200, kOk).Delay(std::chrono::milliseconds(delay));
+    });
+    std::atomic<int> violations{0};
+    std::atomic<long> posted{0}, called{0};
+
+    auto worker = [&](unsigned seed) {
+        std::mt19937 gen(seed);
+        for (int round = 0; round < 40; ++round) {
+            struct State {
+                std::atomic<bool> destroyed{false};
+            };
+            auto state = std::make_shared<State>();
+            auto check = [state, &violations, &called] {
+                if (state->destroyed) ++violations;
+                ++called;
+            };
+            auto client = std::make_unique<ApiClient>();
+            client->SetStatusListener([check](bool, const std::string&) { check(); });
+            const int tasks = 1 + static_cast<int>(gen() % 5);
+            for (int i = 0; i < tasks; ++i) {
+                std::string url = server.Url((gen() % 4 == 0 ? "/bad" : "/q") + std::string("?d=") +
+                                             std::to_string(gen() % 30));
+                switch (gen() % 4) {
+                    case 0: client->FetchJson(url, [check](const ApiResponse&) { check(); }); break;
+                    case 1: client->FetchRawText(url, [check](const std::string&, const std::string&) { check(); }); break;
+                    case 2: client->PostAuthorizedPost(url, "{}", JsonAuthHeaders("t"), [check](const ApiResponse&) { check(); }); break;
+                    default: client->PostTask([check] { check(); }); break;
+                }
+                ++posted;
+            }
+            if (gen() % 2) std::this_thread::sleep_for(std::chrono::milliseconds(gen() % 40));
+            client.reset();
+            state->destroyed = true;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 4; ++t) threads.emplace_back(worker, 1000 + t);
+    for (auto& t : threads) t.join();
+    std::this_thread::sleep_for(300ms);  // anything still running late would show up now
+    EXPECT_EQ(violations.load(), 0);
+    EXPECT_GT(called.load(), 0);
+}
+
+// --- Hostile or broken replies -------------------------------------------------------------------------
+
+TEST(ApiClientBadInput, BrokenRepliesGiveTheFailureTextAndNeverHang) {
+    LoopbackServer server;
+    std::string deep(1000000, '[');
+    deep += std::string(1000000, ']');
+    std::string hugeGarbage(50u * 1024 * 1024, 'x');
+    struct Case {
+        const char* name;
+        ScriptedReply reply;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"deep_nesting", ScriptedReply(200, deep), -1, kBadReplyFormat},
+        {"deep_objects", ScriptedReply(200, [] {
+             std::string s;
+             for (int i = 0; i < 200000; ++i) s += "{\"a\":";
+             return s + "1" + std::string(200000, '}');
+         }()),
+         -1, kBadReplyFormat},
+        {"fifty_megabytes_no_json", ScriptedReply(200, hugeGarbage, "text/plain"), -1, kBadReplyFormat},
+        {"invalid_utf8_outside_strings", ScriptedReply(200, "{\"code\":\xC3\x28}"), -1, kBadReplyFormat},
+        {"lone_continuation_bytes", ScriptedReply(200, "\x80\x81\x82"), -1, kBadReplyFormat},
+        {"empty", ScriptedReply(200, ""), -1, kBadReplyFormat},
+        {"html", ScriptedReply(200, "<!doctype html><p>hi", "text/html"), -1, kBadReplyFormat},
+        {"truncated_json", ScriptedReply(200, R"({"code":0,"data":[1,2)"), -1, kBadReplyFormat},
+        {"nul_bytes", ScriptedReply(200, std::string("{\"code\":0}\0\0", 12)), -1, kBadReplyFormat},
+        {"cut_connection", ScriptedReply(200, kOk).DropAfter(5), -1, kBadReplyFormat},
+    };
+    ApiClient client;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        server.Reply("GET", "/bad", {k.reply});
+        Inbox<ApiResponse> inbox;
+        client.FetchJson(server.Url("/bad"), [&](const ApiResponse& r) { inbox.Put(r); });
+        ASSERT_TRUE(inbox.WaitFor(1, 60s));
+        ApiResponse r = inbox.At(0);
+        EXPECT_EQ(r.code, k.code);
+        EXPECT_EQ(r.message, k.message);
+        EXPECT_FALSE(r.json);
+    }
+}
+
+TEST(ApiClientBadInput, LargeAndOddButValidRepliesParse) {
+    LoopbackServer server;
+    std::string big = "{\"code\":0,\"data\":[";
+    for (int i = 0; big.size() < 50u * 1024 * 1024; ++i) {
+        if (i) big += ',';
+        big += "{\"c\":\"" + std::to_string(600000 + i % 1000) + "\",\"p\":12.34}";
+    }
+    big += "]}";
+    const std::string badUtf8InString = "{\"code\":0,\"msg\":\"\xFF\xFE\xC3\"}";
+    ApiClient client;
+    struct Case {
+        const char* name;
+        std::string body;
+        int code;
+    };
+    for (const Case& k : {Case{"fifty_megabytes_json", big, 0}, Case{"bad_utf8_inside_string", badUtf8InString, 0},
+                          Case{"scalar_root", "42", 200}}) {
+        SCOPED_TRACE(k.name);
+        server.Reply("GET", "/ok", {{200, k.body}});
+        Inbox<ApiResponse> inbox;
+        client.FetchJson(server.Url("/ok"), [&](const ApiResponse& r) { inbox.Put(r); });
+        ASSERT_TRUE(inbox.WaitFor(1, 60s));
+        ApiResponse r = inbox.At(0);
+        EXPECT_EQ(r.code, k.code);
+        EXPECT_TRUE(r.json);
+        EXPECT_EQ(r.raw.size(), k.body.size());
+    }
+}
