@@ -22,6 +22,9 @@ if(KQ_GUI_SOURCES)
   target_include_directories(kq_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(kq_gui PUBLIC kq_base ${wxWidgets_LIBRARIES} PkgConfig::GTK3 PkgConfig::ATK
                         PkgConfig::CANBERRA PkgConfig::X11 ${CMAKE_DL_LIBS})
+  # The toolkit's headers and definitions travel with the library to the programs and tests.
+  target_include_directories(kq_gui SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(kq_gui PUBLIC ${wxWidgets_DEFINITIONS})
 endif()
 
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/speech/bridges/CMakeLists.txt)

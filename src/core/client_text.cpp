@@ -59,16 +59,16 @@ std::string ToSingleLine(const std::string& text, size_t limit) {
 }
 
 std::vector<std::string> SplitText(const std::string& text, char delimiter) {
-    std::vector<std::string> pieces;
+    std::vector<std::string> fields;
     size_t start = 0;
     while (start < text.size()) {
         size_t pos = text.find(delimiter, start);
         if (pos == std::string::npos) {
-            pieces.push_back(text.substr(start));
+            fields.push_back(text.substr(start));
             break;
         }
-        pieces.push_back(text.substr(start, pos - start));
+        fields.push_back(text.substr(start, pos - start));
         start = pos + 1;
     }
-    return pieces;
+    return fields;
 }

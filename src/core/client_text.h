@@ -22,6 +22,6 @@ std::string FormatFixedPrecision(const rapidjson::Value& value, int32_t decimals
 // Line breaks and tabs become spaces, the text is cut at `limit` bytes (never inside a UTF-8
 // character), trailing white space removed, and "..." appended when something was cut.
 std::string ToSingleLine(const std::string& text, size_t limit);
-// Pieces between delimiters, empty ones kept; a trailing delimiter adds no empty piece and an empty
+// Fields between delimiters, empty ones kept; a trailing delimiter adds no empty field and an empty
 // text gives none.
 std::vector<std::string> SplitText(const std::string& text, char delimiter);

@@ -1,6 +1,7 @@
 #include "core/text_util.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <system_error>
 
@@ -246,6 +247,9 @@ bool ParseLeadingDouble(std::string_view text, double& out) {
     double value = 0;
     auto result = std::from_chars(first, last, value, format);
     if (result.ec != std::errc()) return false;
+    // "NaN" and "inf" texts are how some relays write a missing figure; as numbers they would poison
+    // every average and chart scale downstream, so they read as no number.
+    if (!std::isfinite(value)) return false;
     out = negative ? -value : value;
     return true;
 }

@@ -42,7 +42,7 @@ std::string FormatGeneral(double value);
 
 // Locale-free decimal readers in the manner of strtod / strtol: leading white space and a sign are
 // allowed, the longest leading number is taken and the rest ignored. False when no number starts the
-// text or the value is out of range.
+// text, the value is out of range, or the text spells NaN or infinity.
 bool ParseLeadingDouble(std::string_view text, double& out);
 bool ParseLeadingInt64(std::string_view text, int64_t& out);
 

@@ -162,14 +162,14 @@ TEST(JsonLocators, DataMemberAndItems) {
 }
 
 TEST(JsonReaders, NumbersFromNumbersAndTexts) {
-    auto doc = Parse(R"({"sp":" 3.5","abc":"abc","null":null,"n":2,"big":"1e999","b":true,"arr":[1]})");
+    auto doc = Parse(R"({"sp":" 3.5","abc":"abc","null":null,"n":2,"big":"1e999","b":true,"arr":[1],"nan":"NaN"})");
     double out = -1;
     EXPECT_TRUE(TryGetDoubleMember(doc, "sp", &out));
     EXPECT_EQ(out, 3.5);
     EXPECT_TRUE(TryGetDoubleMember(doc, "n", &out));
     EXPECT_EQ(out, 2);
     out = -1;
-    for (const char* key : {"abc", "null", "missing", "big", "b", "arr"}) {
+    for (const char* key : {"abc", "null", "missing", "big", "b", "arr", "nan"}) {
         EXPECT_FALSE(TryGetDoubleMember(doc, key, &out)) << key;
         EXPECT_EQ(out, -1) << key;
     }

@@ -110,7 +110,7 @@ TEST(TextUtil, LeadingNumberReaders) {
     EXPECT_TRUE(ParseLeadingDouble("0x10", d));
     EXPECT_EQ(d, 16);
     d = 7;
-    for (const char* bad : {"", "abc", "-", "+-1", " .", "1e999"}) {
+    for (const char* bad : {"", "abc", "-", "+-1", " .", "1e999", "NaN", "-inf", "Infinity"}) {
         EXPECT_FALSE(ParseLeadingDouble(bad, d)) << bad;
         EXPECT_EQ(d, 7) << bad;
     }

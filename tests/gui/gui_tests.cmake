@@ -20,3 +20,8 @@ endfunction()
 foreach(dir speech app ui watchlist gui)
   kq_add_gui_test_dir(${dir})
 endforeach()
+
+# Extra targets and checks of a GUI test folder.
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/speech/CMakeLists.txt)
+  add_subdirectory(speech)
+endif()

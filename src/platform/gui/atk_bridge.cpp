@@ -1,0 +1,485 @@
+#include "platform/gui/atk_bridge.h"
+
+#include <atk/atk.h>
+#include <gtk/gtk-a11y.h>
+#include <gtk/gtk.h>
+#include <wx/stattext.h>
+#include <wx/vlbox.h>
+#include <wx/window.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "speech/accessible.h"
+#include "speech/accessible_naming.h"
+
+// The toolkit draws every plain window (panels, owner-drawn lists) on one widget class. Its
+// accessible type is replaced by ours, which behaves exactly like the stock container accessible
+// unless the window has an accessible object of the program that answers for its children: then the
+// children are that object's rows (or none, for summary panels), with the selection interface.
+
+namespace {
+
+std::unordered_map<GtkWidget*, wxWindow*>& WidgetWindows() {
+    static std::unordered_map<GtkWidget*, wxWindow*> map;
+    return map;
+}
+
+wxWindow* WindowOfWidget(GtkWidget* widget) {
+    if (!widget) return nullptr;
+    auto& map = WidgetWindows();
+    auto it = map.find(widget);
+    return it == map.end() ? nullptr : it->second;
+}
+
+AccessibleObject* ModelOfWidget(GtkWidget* widget) {
+    wxWindow* window = WindowOfWidget(widget);
+    return window ? GetWindowAccessible(window) : nullptr;
+}
+
+AtkRole ToAtkRole(AccRole role) {
+    switch (role) {
+        case kAccRoleGrouping: return ATK_ROLE_GROUPING;
+        case kAccRoleList: return ATK_ROLE_LIST;
+        case kAccRoleListItem: return ATK_ROLE_LIST_ITEM;
+        case kAccRoleClient: return ATK_ROLE_PANEL;
+        default: return ATK_ROLE_UNKNOWN;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Row objects
+
+G_BEGIN_DECLS
+
+typedef struct {
+    AtkObject parent;
+    AtkObject* list;  // the list's accessible; not owned (the list owns its rows)
+    int index;
+    std::string* name;  // last name handed out
+} KqListRow;
+
+typedef struct {
+    AtkObjectClass parent_class;
+} KqListRowClass;
+
+typedef struct {
+    GtkContainerAccessible parent;
+    std::vector<AtkObject*>* rows;  // owned references
+    int current;                    // row announced as the active one, -1 for none
+} KqPizzaAccessible;
+
+typedef struct {
+    GtkContainerAccessibleClass parent_class;
+} KqPizzaAccessibleClass;
+
+G_END_DECLS
+
+static void kq_list_row_component_init(AtkComponentIface* iface);
+static void kq_pizza_accessible_selection_init(AtkSelectionIface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(KqListRow, kq_list_row, ATK_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, kq_list_row_component_init))
+G_DEFINE_TYPE_WITH_CODE(KqPizzaAccessible, kq_pizza_accessible, GTK_TYPE_CONTAINER_ACCESSIBLE,
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_SELECTION, kq_pizza_accessible_selection_init))
+
+#define KQ_TYPE_LIST_ROW (kq_list_row_get_type())
+#define KQ_LIST_ROW(o) (G_TYPE_CHECK_INSTANCE_CAST((o), KQ_TYPE_LIST_ROW, KqListRow))
+#define KQ_TYPE_PIZZA_ACCESSIBLE (kq_pizza_accessible_get_type())
+#define KQ_PIZZA_ACCESSIBLE(o) (G_TYPE_CHECK_INSTANCE_CAST((o), KQ_TYPE_PIZZA_ACCESSIBLE, KqPizzaAccessible))
+#define KQ_IS_PIZZA_ACCESSIBLE(o) (G_TYPE_CHECK_INSTANCE_TYPE((o), KQ_TYPE_PIZZA_ACCESSIBLE))
+
+namespace {
+
+GtkWidget* WidgetOf(AtkObject* accessible) {
+    return accessible && GTK_IS_ACCESSIBLE(accessible) ? gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible))
+                                                       : nullptr;
+}
+
+// The program's object of a drawing-widget accessible when it answers for the children.
+AccessibleObject* ChildModel(AtkObject* accessible, int* count) {
+    AccessibleObject* model = ModelOfWidget(WidgetOf(accessible));
+    int n = 0;
+    if (!model || model->GetChildCount(&n) != kAccOk) return nullptr;
+    if (count) *count = n;
+    return model;
+}
+
+AtkObject* EnsureRow(KqPizzaAccessible* list, int index) {
+    auto& rows = *list->rows;
+    if (static_cast<int>(rows.size()) <= index) rows.resize(static_cast<size_t>(index) + 1, nullptr);
+    if (!rows[static_cast<size_t>(index)]) {
+        auto* row = KQ_LIST_ROW(g_object_new(KQ_TYPE_LIST_ROW, nullptr));
+        row->list = ATK_OBJECT(list);
+        row->index = index;
+        AtkObject* atk = ATK_OBJECT(row);
+        atk->role = ATK_ROLE_LIST_ITEM;
+        // Set directly: atk_object_set_parent would take a reference and close a cycle.
+        atk->accessible_parent = ATK_OBJECT(list);
+        rows[static_cast<size_t>(index)] = atk;
+    }
+    return rows[static_cast<size_t>(index)];
+}
+
+void DropRows(KqPizzaAccessible* list) {
+    if (!list->rows) return;
+    for (AtkObject* row : *list->rows) {
+        if (!row) continue;
+        KQ_LIST_ROW(row)->list = nullptr;
+        row->accessible_parent = nullptr;
+        g_object_unref(row);
+    }
+    list->rows->clear();
+    list->current = -1;
+}
+
+}  // namespace
+
+// --- rows ---------------------------------------------------------------------------------------
+
+static AccessibleObject* RowModel(KqListRow* row) {
+    return row->list ? ChildModel(row->list, nullptr) : nullptr;
+}
+
+static const gchar* kq_list_row_get_name(AtkObject* obj) {
+    KqListRow* row = KQ_LIST_ROW(obj);
+    AccessibleObject* model = RowModel(row);
+    wxString name;
+    if (model && model->GetName(row->index + 1, &name) == kAccOk)
+        *row->name = name.utf8_string();
+    else if (!model)
+        row->name->clear();
+    return row->name->c_str();
+}
+
+static AtkRole kq_list_row_get_role(AtkObject* obj) {
+    KqListRow* row = KQ_LIST_ROW(obj);
+    AccessibleObject* model = RowModel(row);
+    AccRole role = kAccRoleListItem;
+    if (model && model->GetRole(row->index + 1, &role) == kAccOk) return ToAtkRole(role);
+    return ATK_ROLE_LIST_ITEM;
+}
+
+static gint kq_list_row_get_index_in_parent(AtkObject* obj) { return KQ_LIST_ROW(obj)->index; }
+
+static gint kq_list_row_get_n_children(AtkObject*) { return 0; }
+
+static AtkStateSet* kq_list_row_ref_state_set(AtkObject* obj) {
+    AtkStateSet* set = ATK_OBJECT_CLASS(kq_list_row_parent_class)->ref_state_set(obj);
+    KqListRow* row = KQ_LIST_ROW(obj);
+    int count = 0;
+    AccessibleObject* model = row->list ? ChildModel(row->list, &count) : nullptr;
+    if (!model || row->index >= count) {
+        atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
+        return set;
+    }
+    GtkWidget* widget = WidgetOf(row->list);
+    long state = 0;
+    if (model->GetState(row->index + 1, &state) == kAccOk) {
+        if (state & kAccStateFocusable) atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
+        if (state & kAccStateSelectable) atk_state_set_add_state(set, ATK_STATE_SELECTABLE);
+        if (state & kAccStateSelected) atk_state_set_add_state(set, ATK_STATE_SELECTED);
+        // A row is focused only while its list holds the keyboard focus.
+        wxWindow* window = WindowOfWidget(widget);
+        if ((state & kAccStateFocused) && window && window->HasFocus())
+            atk_state_set_add_state(set, ATK_STATE_FOCUSED);
+    }
+    atk_state_set_add_state(set, ATK_STATE_ENABLED);
+    atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
+    atk_state_set_add_state(set, ATK_STATE_VISIBLE);
+    wxRect rect;
+    if (widget && gtk_widget_is_visible(widget) && model->GetLocation(rect, row->index + 1) == kAccOk)
+        atk_state_set_add_state(set, ATK_STATE_SHOWING);
+    return set;
+}
+
+static void kq_list_row_finalize(GObject* obj) {
+    delete KQ_LIST_ROW(obj)->name;
+    G_OBJECT_CLASS(kq_list_row_parent_class)->finalize(obj);
+}
+
+static void kq_list_row_init(KqListRow* row) {
+    row->list = nullptr;
+    row->index = 0;
+    row->name = new std::string;
+}
+
+static void kq_list_row_class_init(KqListRowClass* klass) {
+    AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+    atk->get_name = kq_list_row_get_name;
+    atk->get_role = kq_list_row_get_role;
+    atk->get_index_in_parent = kq_list_row_get_index_in_parent;
+    atk->get_n_children = kq_list_row_get_n_children;
+    atk->ref_state_set = kq_list_row_ref_state_set;
+    G_OBJECT_CLASS(klass)->finalize = kq_list_row_finalize;
+}
+
+static void kq_list_row_get_extents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
+                                    AtkCoordType coordType) {
+    *x = *y = *width = *height = -1;
+    KqListRow* row = KQ_LIST_ROW(component);
+    AccessibleObject* model = RowModel(row);
+    wxRect rect;
+    if (!model || model->GetLocation(rect, row->index + 1) != kAccOk) return;
+    int originX = 0, originY = 0;
+    GtkWidget* widget = WidgetOf(row->list);
+    if (coordType == ATK_XY_WINDOW && widget) {
+        GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+        if (top) gdk_window_get_origin(top, &originX, &originY);
+    } else if (coordType == ATK_XY_PARENT && widget) {
+        if (wxWindow* window = WindowOfWidget(widget)) {
+            const wxPoint p = window->GetScreenPosition();
+            originX = p.x;
+            originY = p.y;
+        }
+    }
+    *x = rect.x - originX;
+    *y = rect.y - originY;
+    *width = rect.width;
+    *height = rect.height;
+}
+
+static void kq_list_row_component_init(AtkComponentIface* iface) { iface->get_extents = kq_list_row_get_extents; }
+
+// --- the drawing widget's accessible ------------------------------------------------------------
+
+static gint kq_pizza_accessible_get_n_children(AtkObject* obj) {
+    int count = 0;
+    if (ChildModel(obj, &count)) return count;
+    return ATK_OBJECT_CLASS(kq_pizza_accessible_parent_class)->get_n_children(obj);
+}
+
+static AtkObject* kq_pizza_accessible_ref_child(AtkObject* obj, gint i) {
+    int count = 0;
+    if (!ChildModel(obj, &count))
+        return ATK_OBJECT_CLASS(kq_pizza_accessible_parent_class)->ref_child(obj, i);
+    if (i < 0 || i >= count) return nullptr;
+    return ATK_OBJECT(g_object_ref(EnsureRow(KQ_PIZZA_ACCESSIBLE(obj), i)));
+}
+
+static void kq_pizza_accessible_finalize(GObject* obj) {
+    KqPizzaAccessible* self = KQ_PIZZA_ACCESSIBLE(obj);
+    DropRows(self);
+    delete self->rows;
+    G_OBJECT_CLASS(kq_pizza_accessible_parent_class)->finalize(obj);
+}
+
+static void kq_pizza_accessible_init(KqPizzaAccessible* self) {
+    self->rows = new std::vector<AtkObject*>;
+    self->current = -1;
+}
+
+static void kq_pizza_accessible_class_init(KqPizzaAccessibleClass* klass) {
+    AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+    atk->get_n_children = kq_pizza_accessible_get_n_children;
+    atk->ref_child = kq_pizza_accessible_ref_child;
+    G_OBJECT_CLASS(klass)->finalize = kq_pizza_accessible_finalize;
+}
+
+static int SelectedRow(AtkSelection* selection) {
+    wxWindow* window = WindowOfWidget(WidgetOf(ATK_OBJECT(selection)));
+    auto* list = dynamic_cast<wxVListBox*>(window);
+    if (!list || !ChildModel(ATK_OBJECT(selection), nullptr)) return -1;
+    return list->GetSelection();
+}
+
+static AtkObject* kq_pizza_accessible_ref_selection(AtkSelection* selection, gint i) {
+    const int selected = SelectedRow(selection);
+    if (i != 0 || selected < 0) return nullptr;
+    int count = 0;
+    if (!ChildModel(ATK_OBJECT(selection), &count) || selected >= count) return nullptr;
+    return ATK_OBJECT(g_object_ref(EnsureRow(KQ_PIZZA_ACCESSIBLE(selection), selected)));
+}
+
+static gint kq_pizza_accessible_get_selection_count(AtkSelection* selection) {
+    return SelectedRow(selection) >= 0 ? 1 : 0;
+}
+
+static gboolean kq_pizza_accessible_is_child_selected(AtkSelection* selection, gint i) {
+    return SelectedRow(selection) == i && i >= 0;
+}
+
+static void kq_pizza_accessible_selection_init(AtkSelectionIface* iface) {
+    iface->ref_selection = kq_pizza_accessible_ref_selection;
+    iface->get_selection_count = kq_pizza_accessible_get_selection_count;
+    iface->is_child_selected = kq_pizza_accessible_is_child_selected;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace atk_bridge {
+
+namespace {
+
+bool installed = false;
+
+bool EnsureInstalled() {
+    if (installed) return true;
+    const GType pizza = g_type_from_name("wxPizza");
+    if (pizza == 0) return false;  // no plain window exists yet
+    gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(g_type_class_ref(pizza)), KQ_TYPE_PIZZA_ACCESSIBLE);
+    installed = true;
+    return true;
+}
+
+AtkObject* AccessibleOf(wxWindow* window) {
+    if (!window) return nullptr;
+    GtkWidget* widget = window->GetConnectWidget();
+    if (!widget) return nullptr;
+    EnsureInstalled();
+    return gtk_widget_get_accessible(widget);
+}
+
+void SetNameIfChanged(AtkObject* accessible, const std::string& name) {
+    const gchar* current = atk_object_get_name(accessible);
+    if (current && name == current) return;
+    atk_object_set_name(accessible, name.c_str());
+}
+
+void SetStateOfRow(AtkObject* row, AtkStateType state, bool value) {
+    atk_object_notify_state_change(row, state, value ? TRUE : FALSE);
+}
+
+// Row objects stay with their index while the list's contents change; clients that keep the
+// name they read are told when it changed.
+void RefreshRowName(AtkObject* row) {
+    const std::string before = *KQ_LIST_ROW(row)->name;
+    if (before != kq_list_row_get_name(row)) g_object_notify(G_OBJECT(row), "accessible-name");
+}
+
+// The selection of an owner-drawn list moved to row index (or the same row is to be read again).
+void MoveToRow(AtkObject* list, int index, bool announce) {
+    auto* self = KQ_PIZZA_ACCESSIBLE(list);
+    int count = 0;
+    if (!ChildModel(list, &count) || index < 0 || index >= count) return;
+    AtkObject* row = EnsureRow(self, index);
+    RefreshRowName(row);
+    if (self->current == index) {
+        if (!announce) return;
+        // Same row again: the screen reader reads the active descendant when it is announced anew.
+        g_signal_emit_by_name(list, "active-descendant-changed", row);
+        SetStateOfRow(row, ATK_STATE_FOCUSED, true);
+        return;
+    }
+    if (self->current >= 0 && self->current < static_cast<int>(self->rows->size())) {
+        if (AtkObject* old = (*self->rows)[static_cast<size_t>(self->current)]) {
+            SetStateOfRow(old, ATK_STATE_FOCUSED, false);
+            SetStateOfRow(old, ATK_STATE_SELECTED, false);
+        }
+    }
+    g_signal_emit_by_name(list, "selection-changed");
+    SetStateOfRow(row, ATK_STATE_SELECTED, true);
+    g_signal_emit_by_name(list, "active-descendant-changed", row);
+    SetStateOfRow(row, ATK_STATE_FOCUSED, true);
+    self->current = index;
+}
+
+}  // namespace
+
+void Install() { EnsureInstalled(); }
+
+void PublishWindow(wxWindow* window, bool publishName) {
+    AtkObject* accessible = AccessibleOf(window);
+    if (!accessible) return;
+    AccessibleObject* model = GetWindowAccessible(window);
+    if (model) WidgetWindows()[window->GetConnectWidget()] = window;
+
+    wxString name;
+    if (model && model->GetName(0, &name) == kAccOk) {
+        SetNameIfChanged(accessible, name.utf8_string());
+    } else if (publishName && !dynamic_cast<wxStaticText*>(window)) {
+        // A static text is read by its label; its window name is only an identifier.
+        name = window->GetName();
+        name.Trim(true).Trim(false);
+        if (!name.empty()) SetNameIfChanged(accessible, name.utf8_string());
+    }
+    AccRole role = kAccRoleNone;
+    if (model && model->GetRole(0, &role) == kAccOk) {
+        const AtkRole atkRole = ToAtkRole(role);
+        if (atkRole != ATK_ROLE_UNKNOWN && atk_object_get_role(accessible) != atkRole)
+            atk_object_set_role(accessible, atkRole);
+    }
+    // The first description change from "nothing" is not signalled; start from an empty text so
+    // that announcements through the description are.
+    if (!accessible->description) atk_object_set_description(accessible, "");
+}
+
+void HandleEvent(int eventType, wxWindow* window, int childId) {
+    AtkObject* accessible = AccessibleOf(window);
+    if (!accessible) return;
+    const bool rows = KQ_IS_PIZZA_ACCESSIBLE(accessible) && ChildModel(accessible, nullptr);
+    if (childId == 0) {
+        switch (eventType) {
+            case kAccEventNameChange:
+            case kAccEventFocus:
+            case kAccEventValueChange:
+                PublishWindow(window, HasCustomWindowName(window));
+                break;
+            case kAccEventSelection:
+                if (rows) g_signal_emit_by_name(accessible, "selection-changed");
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    if (!rows) return;
+    const int index = childId - 1;
+    switch (eventType) {
+        case kAccEventFocus:
+            MoveToRow(accessible, index, true);
+            break;
+        case kAccEventSelection:
+            MoveToRow(accessible, index, false);
+            break;
+        case kAccEventNameChange: {
+            auto* self = KQ_PIZZA_ACCESSIBLE(accessible);
+            if (index >= 0 && index < static_cast<int>(self->rows->size()) && (*self->rows)[static_cast<size_t>(index)])
+                RefreshRowName((*self->rows)[static_cast<size_t>(index)]);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void AnnounceText(wxWindow* source, const wxString& text) {
+    (void)source;
+    if (text.empty()) return;
+    wxWindow* focus = wxWindow::FindFocus();
+    AtkObject* target = AccessibleOf(focus);
+    if (!target) return;
+    // Inside an owner-drawn list the screen reader's focus is the active row.
+    if (KQ_IS_PIZZA_ACCESSIBLE(target)) {
+        auto* self = KQ_PIZZA_ACCESSIBLE(target);
+        if (self->current >= 0 && self->current < static_cast<int>(self->rows->size()) &&
+            (*self->rows)[static_cast<size_t>(self->current)] && ChildModel(target, nullptr))
+            target = (*self->rows)[static_cast<size_t>(self->current)];
+    }
+    const std::string utf8 = text.utf8_string();
+    // Only a change is signalled: from nothing (never signalled; the widget's getter may show its
+    // tooltip instead), or from the same text, go through an empty text first.
+    if (!target->description || utf8 == target->description) atk_object_set_description(target, "");
+    atk_object_set_description(target, utf8.c_str());
+}
+
+void ForgetWindow(wxWindow* window) {
+    if (!window) return;
+    auto& map = WidgetWindows();
+    for (auto it = map.begin(); it != map.end();) {
+        if (it->second == window) {
+            if (installed) {
+                AtkObject* accessible = gtk_widget_get_accessible(it->first);
+                if (accessible && KQ_IS_PIZZA_ACCESSIBLE(accessible)) DropRows(KQ_PIZZA_ACCESSIBLE(accessible));
+            }
+            it = map.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace atk_bridge
