@@ -3,10 +3,7 @@
 // capture, a client whose every service family points at one loopback server, and fixture files.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,39 +13,10 @@
 #include "core/api_client.h"
 #include "core/api_response.h"
 #include "core/endpoints.h"
+#include "support/inbox.h"
 #include "support/loopback_server.h"
 
 namespace boards_test {
-
-// Collects what callbacks deliver on worker threads and lets a test wait for it.
-template <class T>
-class Inbox {
-public:
-    void Put(T value) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            items.push_back(std::move(value));
-        }
-        cv.notify_all();
-    }
-    bool WaitFor(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-        std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, timeout, [&] { return items.size() >= n; });
-    }
-    size_t Count() const {
-        std::lock_guard<std::mutex> lock(mutex);
-        return items.size();
-    }
-    T At(size_t i) const {
-        std::lock_guard<std::mutex> lock(mutex);
-        return items.at(i);
-    }
-
-private:
-    mutable std::mutex mutex;
-    std::condition_variable cv;
-    std::vector<T> items;
-};
 
 // The ApiResponse that the request roads make of this exchange.
 inline ApiResponse Reply(const std::string& body, int status = 200) {
