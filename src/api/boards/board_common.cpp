@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include <utility>
+
 #include "api/boards/board_internal.h"
 #include "api/boards/board_parsers.h"
 #include "core/json_readers.h"
@@ -44,6 +46,14 @@ bool ParseJsonNumberText(const char* text, double& value) {
     } catch (...) {
         return false;
     }
+}
+
+std::string BoardFailureText(const ApiResponse& response) {
+    ApiResponse envelope;
+    envelope.code = response.code;
+    envelope.message = response.message;
+    envelope.json = response.json;
+    return FailureText(std::move(envelope), 0);
 }
 
 const rapidjson::Value* GetPayloadObject(const ApiResponse& response) { return FindQuoteObject(response); }

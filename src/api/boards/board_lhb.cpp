@@ -21,7 +21,7 @@ int ClampCount(int count) {
 // failure comes first; nullptr after the callback has been told.
 template <class Callback>
 const rapidjson::Value* LhbItems(const ApiResponse& response, const Callback& callback) {
-    std::string failure = FailureText(response, 0);
+    std::string failure = BoardFailureText(response);
     if (!failure.empty()) {
         callback({}, failure);
         return nullptr;
@@ -74,7 +74,7 @@ std::string InstitutionSummaryRow(const rapidjson::Value& e) {
 
 template <class Callback>
 bool DetailObject(const ApiResponse& response, const Callback& callback, const rapidjson::Value*& data) {
-    std::string failure = FailureText(response, 0);
+    std::string failure = BoardFailureText(response);
     if (!failure.empty()) {
         callback({}, failure);
         return false;

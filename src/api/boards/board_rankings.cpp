@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/boards/board_internal.h"
 #include "api/boards/board_parsers.h"
 #include "core/endpoints.h"
 #include "core/json_readers.h"
@@ -70,7 +71,7 @@ constexpr ChangeKey kChangeKeys[] = {
 template <class Record, size_t N, class Callback>
 void ParseItemRows(const ApiResponse& response, const KeyField<Record> (&keys)[N], bool dropNameless,
                    const Callback& callback) {
-    std::string failure = FailureText(response, 0);
+    std::string failure = BoardFailureText(response);
     if (!failure.empty()) {
         callback({}, failure);
         return;

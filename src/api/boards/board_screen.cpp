@@ -212,7 +212,7 @@ std::vector<std::string> BuildScreenSymbolList(const rapidjson::Value& items) {
 }
 
 void ParseScreenOptions(const ApiResponse& response, const BoardLinesCallback& callback) {
-    std::string failure = FailureText(response, 0);
+    std::string failure = BoardFailureText(response);
     if (!failure.empty()) {
         callback({}, failure);
         return;
@@ -314,7 +314,7 @@ std::vector<std::string> BuildSignalBatchLines(const rapidjson::Value& items) {
 }
 
 void ParseStockSignal(const ApiResponse& response, const BoardLinesCallback& callback) {
-    std::string failure = FailureText(response, 0);
+    std::string failure = BoardFailureText(response);
     if (!failure.empty()) {
         callback({}, failure);
         return;
@@ -330,7 +330,7 @@ void ParseStockSignal(const ApiResponse& response, const BoardLinesCallback& cal
 }
 
 void ParseSignalTemplates(const ApiResponse& response, const BoardLinesCallback& callback) {
-    std::string failure = FailureText(response, 0);
+    std::string failure = BoardFailureText(response);
     if (!failure.empty()) {
         callback({}, failure);
         return;
@@ -382,7 +382,7 @@ std::string HotStocksPath(const std::string& market, const std::string& type, in
 }
 
 void ParseHotStocks(const ApiResponse& response, const BoardLinesCallback& callback) {
-    std::string failure = FailureText(response, 0);
+    std::string failure = BoardFailureText(response);
     if (!failure.empty()) {
         callback({}, failure);
         return;
@@ -415,7 +415,7 @@ void ParseHotStocks(const ApiResponse& response, const BoardLinesCallback& callb
 }
 
 void ParseHotStockTypes(const ApiResponse& response, const BoardLinesCallback& callback) {
-    std::string failure = FailureText(response, 0);
+    std::string failure = BoardFailureText(response);
     if (!failure.empty()) {
         callback({}, failure);
         return;
