@@ -309,7 +309,12 @@ void ParseJqkaChartData(const ApiResponse& response, int points, const BoardLine
         for (rapidjson::SizeType j = start; j < point.Size(); ++j) {
             size_t k = j - start;
             if (!line.empty()) line += ' ';
-            line += k < columns.size() ? columns[k] : "v" + std::to_string(k + 1);
+            if (k < columns.size()) {
+                line += columns[k];
+            } else {
+                line += 'v';
+                line += std::to_string(k + 1);
+            }
             line += ':';
             line += FormatChartValue(point[j]);
         }

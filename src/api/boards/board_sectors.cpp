@@ -166,7 +166,9 @@ void ParseSectorMoneyFlow(const ApiResponse& response, const BoardLinesCallback&
         line += " 净流入率:" + field(s, "ratioamount");
         line += " 成交额(亿):" + field(s, "turnover");
         line += " 代表股:" + field(s, "ts_name");
-        line += "(" + field(s, "ts_symbol") + ")";
+        line += '(';
+        line += field(s, "ts_symbol");
+        line += ')';
         line += " 代表股涨跌幅:" + ReadMoneyFlowField(s, "ts_changeratio");
         lines.push_back(std::move(line));
     }
