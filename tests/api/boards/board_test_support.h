@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the boards client tests: replies built as the transport would build them, callback
+// Shared helpers of the boards client tests: replies built as the transport would build them, callback
 // capture, a client whose every service family points at one loopback server, and fixture files.
 #include <gtest/gtest.h>
 
