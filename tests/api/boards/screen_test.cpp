@@ -1,6 +1,9 @@
 // Screening (JSON POST without retry), trade signals and hot stocks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+
 #include "board_test_support.h"
 
 using namespace boards_test;
@@ -399,4 +402,22 @@ TEST_F(ScreenCalls, HotStockRequests) {
     EXPECT_EQ(requests[1].target, "/api/v2/stock/hot/types");
     EXPECT_EQ(inbox.At(0).items.size(), 3u);
     EXPECT_EQ(inbox.At(1).items.size(), 4u);
+}
+
+TEST_F(ScreenCalls, AThrowingCallbackIsToldOnceMoreAndNothingIsResent) {
+    server.Reply("POST", "/api/v2/stock/screen", {{200, Fixture("screen_results.json")}});
+    Inbox<Lines> inbox;
+    std::atomic<int> calls{0};
+    client.FetchScreenResults("a", "", "", 1, 1, {}, [&](const std::vector<std::string>& lines, const std::string& error) {
+        Lines d;
+        d.items = lines;
+        d.error = error;
+        inbox.Put(d);
+        if (calls++ == 0) throw std::runtime_error("view failed");
+    });
+    ASSERT_TRUE(inbox.WaitFor(2));
+    EXPECT_EQ(inbox.At(0).items.size(), 3u);
+    EXPECT_EQ(inbox.At(1).error, "客户端处理异常");
+    EXPECT_EQ(server.RequestCount(), 1u);
+    EXPECT_FALSE(client.IsOnline());
 }

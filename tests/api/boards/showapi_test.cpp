@@ -2,6 +2,9 @@
 // category tree and sector stocks.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+
 #include "board_test_support.h"
 
 using namespace boards_test;
@@ -344,4 +347,23 @@ TEST_F(ShowapiCalls, ChineseArgumentAnswers) {
         EXPECT_EQ(d.error, c.error) << c.what;
     }
     EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+TEST_F(ShowapiCalls, AThrowingCallbackGetsTheClientExceptionText) {
+    server.Reply("POST", "/api/showapi/131-60", {{200, Fixture("category_tree.json")}});
+    Inbox<Lines> inbox;
+    std::atomic<int> calls{0};
+    client.FetchShowapiCategoryTree([&](const std::vector<std::string>& lines, const std::string& error) {
+        Lines d;
+        d.items = lines;
+        d.error = error;
+        inbox.Put(d);
+        if (calls++ == 0) throw std::runtime_error("view failed");
+    });
+    ASSERT_TRUE(inbox.WaitFor(2));
+    EXPECT_EQ(inbox.At(0).items.size(), 6u);
+    EXPECT_TRUE(inbox.At(1).items.empty());
+    EXPECT_EQ(inbox.At(1).error, "客户端处理异常");
+    EXPECT_EQ(server.RequestCount(), 1u);
+    EXPECT_FALSE(client.IsOnline());
 }
