@@ -90,10 +90,10 @@ void ParseItemRows(const ApiResponse& response, const KeyField<Record> (&keys)[N
     rows.reserve(items->value.Size());
     for (const auto& element : items->value.GetArray()) {
         if (!element.IsObject()) continue;
-        Record record;
+        // Filled in place: a reply can carry thousands of rows of twelve texts.
+        Record& record = rows.emplace_back();
         for (const auto& key : keys) record.*key.field = GetMemberText(element, key.key);
-        if (dropNameless && record.symbol.empty() && record.name.empty()) continue;
-        rows.push_back(std::move(record));
+        if (dropNameless && record.symbol.empty() && record.name.empty()) rows.pop_back();
     }
     callback(rows, std::string());
 }
