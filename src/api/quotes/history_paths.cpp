@@ -87,7 +87,7 @@ bool NormalizeHistoryCode(const StockItem& item, std::string& historyCode, std::
         static constexpr const char* kPrefixes[][2] = {{"sh", "SH"}, {"sz", "SZ"}, {"bj", "BJ"}};
         for (const auto& prefix : kPrefixes) {
             if (StartsWith(code, prefix[0]) || StartsWith(code, prefix[1])) {
-                market = prefix[0];
+                market = std::string(prefix[0]);
                 code.erase(0, 2);
                 break;
             }
@@ -140,8 +140,7 @@ std::string NormalizeKlinePeriod(const std::string& period) {
 std::string NormalizeHistoryOption(const std::string& period, const std::string& adjust) {
     std::string p = AsciiLower(period);
     std::string a = AsciiLower(adjust);
-    if (a.empty()) a = "n";
-    if (IsMinutePeriod(p)) return "n";
+    if (a.empty() || IsMinutePeriod(p)) return "n";
     for (const char* word : {"n", "f", "b", "fr", "br"}) {
         if (a == word) return a;
     }
