@@ -45,25 +45,29 @@ private:
     bool open = false;
 };
 
-// Occupies every worker of the shared pool, so that tasks posted meanwhile stay queued.
+// Occupies every worker of the shared pool, so that tasks posted meanwhile stay queued. The blocking
+// tasks share their gate, so it lives until the last of them has left it.
 class PoolBlocker {
 public:
-    PoolBlocker() {
+    PoolBlocker() : state(std::make_shared<State>()) {
         const size_t n = ThreadPool::Shared().WorkerCount();
         for (size_t i = 0; i < n; ++i) {
-            ThreadPool::Shared().Enqueue([this] {
-                started.Put(1);
-                gate.Wait();
+            ThreadPool::Shared().Enqueue([s = state] {
+                s->started.Put(1);
+                s->gate.Wait();
             });
         }
-        if (!started.WaitFor(n)) throw std::runtime_error("pool workers never became free");
+        if (!state->started.WaitFor(n)) throw std::runtime_error("pool workers never became free");
     }
-    ~PoolBlocker() { gate.Open(); }
-    void Release() { gate.Open(); }
+    ~PoolBlocker() { state->gate.Open(); }
+    void Release() { state->gate.Open(); }
 
 private:
-    Gate gate;
-    Inbox<int> started;
+    struct State {
+        Gate gate;
+        Inbox<int> started;
+    };
+    std::shared_ptr<State> state;
 };
 
 }  // namespace

@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
         unsetenv("XDG_DOCUMENTS_DIR");
     }
     setenv("NO_AT_BRIDGE", "1", 0);
+    // The loopback test servers must be reached directly even where the environment names a proxy.
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+    setenv("NO_PROXY", "127.0.0.1,localhost", 1);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,10 +10,10 @@ template <class T>
 class Inbox {
 public:
     void Put(T value) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            items.push_back(std::move(value));
-        }
+        // Notified under the lock: a waiter that returns may destroy the inbox at once, so the
+        // condition variable must not be touched after the mutex is released.
+        std::lock_guard<std::mutex> lock(mutex);
+        items.push_back(std::move(value));
         cv.notify_all();
     }
     // Waits until at least n values arrived; false on time-out.

@@ -114,13 +114,13 @@ LoopbackServer::LoopbackServer(Tls tls) : tlsMode(tls) {
         for (const auto& [k, v] : req.params) r.params.emplace_back(k, v);
         r.tls = tlsMode != Tls::None;
         r.receivedAt = std::chrono::steady_clock::now();
-        ScriptedReply reply = Answer(r);
+        // Logged before it is answered, so a test can see a request whose handler or delay still runs.
         {
             std::lock_guard<std::mutex> lock(mutex);
-            log.push_back(std::move(r));
+            log.push_back(r);
         }
         changed.notify_all();
-        Send(std::move(reply), &res);
+        Send(Answer(r), &res);
     };
     server->Get(".*", handler);
     server->Post(".*", handler);
