@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -27,10 +28,11 @@ struct ChipPair {
 };
 
 struct ChipCollector {
-    Inbox<std::tuple<ChipPair, std::string, std::thread::id>> inbox;
+    std::shared_ptr<Inbox<std::tuple<ChipPair, std::string, std::thread::id>>> inbox =
+        std::make_shared<Inbox<std::tuple<ChipPair, std::string, std::thread::id>>>();
     auto Callback() {
-        return [this](const ChipDistRange& a, const ChipDistRange& b, const std::string& e) {
-            inbox.Put({ChipPair{a, b}, e, std::this_thread::get_id()});
+        return [box = inbox](const ChipDistRange& a, const ChipDistRange& b, const std::string& e) {
+            box->Put({ChipPair{a, b}, e, std::this_thread::get_id()});
         };
     }
 };
@@ -280,7 +282,7 @@ TEST_F(HistoryEndpointTest, SearchSuggestionsEncodeTheText) {
     api.ClearRequests();
     Collector<std::vector<StockItem>> empty;
     client.FetchSearchSuggestions("", empty.Callback());
-    EXPECT_EQ(empty.inbox.Count(), 0u);  // an empty text is sent as well, and answered later
+    EXPECT_EQ(empty.inbox->Count(), 0u);  // an empty text is sent as well, and answered later
     empty.One();
     EXPECT_EQ(OnlyRequest(api).target, "/search?q=&limit=5");
 }
@@ -363,8 +365,8 @@ TEST_F(HistoryEndpointTest, ChipDistributionRequestAndRanges) {
     sina.Reply("GET", "/cn/api/openapi.php/ChipDistDataService.batchCost", {{200, Fixture("chip_sh600000.json")}});
     ChipCollector chips;
     client.FetchChipDistribution("sh600000", "sh", "2024-03-29", chips.Callback());
-    ASSERT_TRUE(chips.inbox.WaitFor(1));
-    auto [pair, error, thread] = chips.inbox.At(0);
+    ASSERT_TRUE(chips.inbox->WaitFor(1));
+    auto [pair, error, thread] = chips.inbox->At(0);
     EXPECT_EQ(error, "");
     EXPECT_DOUBLE_EQ(pair.r90.winner, 0.653);
     EXPECT_DOUBLE_EQ(pair.r70.cost50, 7.06);
@@ -378,8 +380,8 @@ TEST_F(HistoryEndpointTest, ChipDistributionRequestAndRanges) {
                                               std::tuple{"s", "sh", ""}}) {
         ChipCollector refused;
         client.FetchChipDistribution(symbol, market, day, refused.Callback());
-        ASSERT_EQ(refused.inbox.Count(), 1u);
-        auto [p, e, t] = refused.inbox.At(0);
+        ASSERT_EQ(refused.inbox->Count(), 1u);
+        auto [p, e, t] = refused.inbox->At(0);
         EXPECT_EQ(e, "missing_params");
         EXPECT_FALSE(p.r90.valid || p.r70.valid);
         EXPECT_EQ(t, std::this_thread::get_id());

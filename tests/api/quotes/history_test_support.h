@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -61,24 +62,25 @@ struct Delivered {
     std::thread::id thread;
 };
 
+// The callbacks share the inbox, so that a delivery arriving after a failed wait still has somewhere to go.
 template <class T>
 struct Collector {
-    Inbox<Delivered<T>> inbox;
+    std::shared_ptr<Inbox<Delivered<T>>> inbox = std::make_shared<Inbox<Delivered<T>>>();
     auto Callback() {
-        return [this](const T& value, const std::string& error) {
-            inbox.Put(Delivered<T>{value, error, std::this_thread::get_id()});
+        return [box = inbox](const T& value, const std::string& error) {
+            box->Put(Delivered<T>{value, error, std::this_thread::get_id()});
         };
     }
     // The one delivery; fails the test when none came or a second one followed.
     Delivered<T> One() {
-        EXPECT_TRUE(inbox.WaitFor(1));
-        EXPECT_FALSE(inbox.WaitFor(2, std::chrono::milliseconds(50)));
-        return inbox.Count() ? inbox.At(0) : Delivered<T>{};
+        EXPECT_TRUE(inbox->WaitFor(1));
+        EXPECT_FALSE(inbox->WaitFor(2, std::chrono::milliseconds(50)));
+        return inbox->Count() ? inbox->At(0) : Delivered<T>{};
     }
     // A delivery that must already have happened, before the call returned.
     Delivered<T> Immediate() {
-        EXPECT_EQ(inbox.Count(), 1u);
-        return inbox.Count() ? inbox.At(0) : Delivered<T>{};
+        EXPECT_EQ(inbox->Count(), 1u);
+        return inbox->Count() ? inbox->At(0) : Delivered<T>{};
     }
 };
 
