@@ -11,6 +11,8 @@
 #include <rapidjson/document.h>
 
 #include "core/api_response.h"
+#include "core/json_readers.h"
+#include "platform/allocator.h"
 #include "platform/http.h"
 #include "support/loopback_server.h"
 
@@ -21,6 +23,8 @@ namespace {
 const bool kNoProxyForLoopback = [] {
     setenv("no_proxy", "127.0.0.1,localhost", 1);
     setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+    // As the program does at start-up.
+    TuneAllocatorForLargeReplies();
     return true;
 }();
 
@@ -72,7 +76,8 @@ void BM_RapidJsonDocumentParse(benchmark::State& state) {
 }
 BENCHMARK(BM_RapidJsonDocumentParse)->Unit(benchmark::kMicrosecond);
 
-// Both in one loop, so that the ratio compares like with like; the reported time is the envelope's.
+// Both in one loop, so that the ratio compares like with like; the reported time is the envelope's
+// together with finding the item array, as every list parser starts.
 void BM_EnvelopeOverBareParseRatio(benchmark::State& state) {
     const HttpResult result = QuoteResult();
     using Clock = std::chrono::steady_clock;
@@ -80,7 +85,8 @@ void BM_EnvelopeOverBareParseRatio(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = Clock::now();
         ApiResponse r = ParseApiResponse(result);
-        benchmark::DoNotOptimize(r.json);
+        const JsonValue* items = GetDataArray(r);
+        benchmark::DoNotOptimize(items);
         auto t1 = Clock::now();
         rapidjson::Document doc;
         doc.Parse(result.body.data(), result.body.size());

@@ -17,6 +17,7 @@
 #include "core/thread_pool.h"
 #include "support/inbox.h"
 #include "support/loopback_server.h"
+#include "support/time_budget.h"
 
 using namespace std::chrono_literals;
 
@@ -84,7 +85,7 @@ TEST(ApiClientShutdown, ClientWithoutTasksAndEmptyTasksDestroyAtOnce) {
         client.PostTask(nullptr);
         client.PostTask(std::function<void()>());
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBudget(500ms));
 }
 
 TEST(ApiClientShutdown, QueuedTasksAreSkippedAndTheirCallbacksNeverRun) {
@@ -240,13 +241,14 @@ TEST(ApiClientBadInput, BrokenRepliesGiveTheFailureTextAndNeverHang) {
         {"nul_bytes", ScriptedReply(200, std::string("{\"code\":0}\0\0", 12)), -1, kBadReplyFormat},
         {"cut_connection", ScriptedReply(200, kOk).DropAfter(5), -1, kBadReplyFormat},
     };
-    ApiClient client;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         server.Reply("GET", "/bad", {k.reply});
+        // The client after the inbox: on a failed wait its destructor lets the task finish first.
         Inbox<ApiResponse> inbox;
+        ApiClient client;
         client.FetchJson(server.Url("/bad"), [&](const ApiResponse& r) { inbox.Put(r); });
-        ASSERT_TRUE(inbox.WaitFor(1, 60s));
+        ASSERT_TRUE(inbox.WaitFor(1, TestBudget(60s)));
         ApiResponse r = inbox.At(0);
         EXPECT_EQ(r.code, k.code);
         EXPECT_EQ(r.message, k.message);
@@ -263,7 +265,6 @@ TEST(ApiClientBadInput, LargeAndOddButValidRepliesParse) {
     }
     big += "]}";
     const std::string badUtf8InString = "{\"code\":0,\"msg\":\"\xFF\xFE\xC3\"}";
-    ApiClient client;
     struct Case {
         const char* name;
         std::string body;
@@ -274,8 +275,9 @@ TEST(ApiClientBadInput, LargeAndOddButValidRepliesParse) {
         SCOPED_TRACE(k.name);
         server.Reply("GET", "/ok", {{200, k.body}});
         Inbox<ApiResponse> inbox;
+        ApiClient client;
         client.FetchJson(server.Url("/ok"), [&](const ApiResponse& r) { inbox.Put(r); });
-        ASSERT_TRUE(inbox.WaitFor(1, 60s));
+        ASSERT_TRUE(inbox.WaitFor(1, TestBudget(60s)));
         ApiResponse r = inbox.At(0);
         EXPECT_EQ(r.code, k.code);
         EXPECT_TRUE(r.json);

@@ -9,6 +9,7 @@
 #include "core/endpoints.h"
 #include "support/inbox.h"
 #include "support/loopback_server.h"
+#include "support/time_budget.h"
 
 using namespace std::chrono_literals;
 
@@ -442,6 +443,6 @@ TEST(ServerStatus, UnconfiguredApiHostFailsAtOnce) {
     auto start = std::chrono::steady_clock::now();
     client.CheckServerHealth([&](bool ok, const std::string& e) { done.Put({ok, e}); });
     ASSERT_TRUE(done.WaitFor(1));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBudget(2s));
     EXPECT_EQ(done.At(0), StatusEvent(false, kHttpErrSend));
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <mutex>
 #include <vector>
+#include "support/time_budget.h"
 
 template <class T>
 class Inbox {
@@ -17,7 +18,7 @@ public:
         cv.notify_all();
     }
     // Waits until at least n values arrived; false on time-out.
-    bool WaitFor(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    bool WaitFor(size_t n, std::chrono::milliseconds timeout = TestBudget(std::chrono::milliseconds(20000))) {
         std::unique_lock<std::mutex> lock(mutex);
         return cv.wait_for(lock, timeout, [&] { return items.size() >= n; });
     }

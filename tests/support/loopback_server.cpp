@@ -147,8 +147,18 @@ void LoopbackServer::Stop() {
         stopping = true;
     }
     changed.notify_all();
-    if (server) server->stop();
-    if (listener.joinable()) listener.join();
+    if (server && listener.joinable()) {
+        // The server library's stop() acts only when it sees its own running flag, which can still read
+        // false while the accept loop already waits: shutting the listening socket down wakes that loop
+        // in every case.
+        int fd = tlsMode == Tls::None ? static_cast<ExposedServer<httplib::Server>*>(server.get())->ListeningSocket()
+                                      : static_cast<ExposedServer<httplib::SSLServer>*>(server.get())->ListeningSocket();
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+        server->stop();
+        listener.join();
+    } else if (server) {
+        server->stop();
+    }
 }
 
 std::string LoopbackServer::base() const {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "api/news/html_text.h"
+#include "support/time_budget.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(HtmlToText, HostileBodyIsCleanedInBoundedTime) {
     auto start = std::chrono::steady_clock::now();
     std::string text = HtmlToText(body);
     auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_LT(elapsed, TestBudget(std::chrono::seconds(5)));
     EXPECT_EQ(text.substr(0, 33), "headmid\n\ntailtext&more\n\ntext&more");
     // Nothing after the last "<" closes it, so the "<br" and its blanks stay as they are.
     ASSERT_GT(text.size(), (1u << 20) + 3);
@@ -113,7 +114,7 @@ TEST(HtmlToText, ManyOpenAnglesInsideOneTagStayLinear) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(HtmlToText("a<t" + inner + ">b"), "ab");
     EXPECT_EQ(HtmlToText("a<t" + inner + "b").substr(0, 5), "a<t<x");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBudget(std::chrono::seconds(2)));
 }
 
 struct LinkCase {
@@ -187,7 +188,7 @@ TEST(ParseGubaPostUrl, HugeLinksAreScannedInBoundedTime) {
     std::string digits = "news,a," + std::string(100 * 1024, '7') + ".html";
     EXPECT_TRUE(ParseGubaPostUrl(digits, nullptr, &id));
     EXPECT_EQ(id.size(), 100u * 1024);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBudget(std::chrono::seconds(2)));
 }
 
 }  // namespace

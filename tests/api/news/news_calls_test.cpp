@@ -17,6 +17,7 @@
 #include "core/api_client.h"
 #include "core/endpoints.h"
 #include "support/loopback_server.h"
+#include "support/time_budget.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ public:
     }
     bool Wait(size_t n = 1) {
         std::unique_lock<std::mutex> lock(state->mutex);
-        return state->changed.wait_for(lock, std::chrono::seconds(20), [&] { return state->calls.size() >= n; });
+        return state->changed.wait_for(lock, TestBudget(std::chrono::seconds(20)), [&] { return state->calls.size() >= n; });
     }
     size_t Count() {
         std::lock_guard<std::mutex> lock(state->mutex);
@@ -523,7 +524,7 @@ TEST_F(NewsCalls, HostileRepliesAreReadOnWorkersWithoutHarm) {
     EXPECT_EQ(error, "");
     EXPECT_EQ(detail.content.substr(0, 17), "head\n\ntail段落&");
     EXPECT_EQ(detail.replies, std::vector<std::string>{"- 股友 x"});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, TestBudget(std::chrono::seconds(10)));
     // The link is read at once; the server refuses a request target that long, and that refusal is
     // what the one delivery reports.
     client->FetchGubaPostDetail("http://g/news," + code + ",9.html", 1, 10, longLink.Callback());

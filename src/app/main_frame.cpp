@@ -1,0 +1,343 @@
+#include "app/main_frame.h"
+
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+#include <wx/eventfilter.h>
+#include <wx/taskbar.h>
+
+#include "app/kelvane_app.h"
+#include "app/watch_list_control.h"
+#include "app/state_files.h"
+#include "app/ui_prefs.h"
+#include "platform/gui/global_hotkeys.h"
+#include "speech/accessible_naming.h"
+#include "speech/sound_cues.h"
+#include "speech/speech_engines.h"
+#include "speech/status_line.h"
+#include "app/access_keys.h"
+
+wxDEFINE_EVENT(EVT_KQ_GLOBAL_HOTKEY, wxKeyEvent);
+
+namespace {
+
+// Dialog initialisation does not travel from a dialog to its parent and the dialog's own default
+// handler consumes it, so the frame watches every event before it is processed.
+class DialogInitFilter : public wxEventFilter {
+public:
+    explicit DialogInitFilter(MainFrame* frame) : frame(frame) { wxEvtHandler::AddFilter(this); }
+    ~DialogInitFilter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_INIT_DIALOG) {
+            frame->OnDialogInit(static_cast<wxInitDialogEvent&>(event));
+        }
+        return Event_Skip;
+    }
+
+private:
+    MainFrame* frame;
+};
+
+}  // namespace
+
+MainFrame::MainFrame()
+    : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("凯澜行情"), wxDefaultPosition, wxSize(1200, 800)),
+      statusLine(std::make_unique<StatusLine>()),
+      speech(std::make_unique<SpeechEngines>(
+          [this](const wxString& caption, const wxString& text) { ShowMessageBox(caption, text); })),
+      hotKeys(std::make_unique<GlobalHotKeys>([this](int id) {
+          wxKeyEvent event(EVT_KQ_GLOBAL_HOTKEY);
+          event.SetId(id);
+          event.SetEventObject(this);
+          ProcessWindowEvent(event);
+      })) {
+    BuildMainLayout();
+
+    dialogInitFilter = std::make_unique<DialogInitFilter>(this);
+
+    // The listener runs on the reporting worker: it copies its values into a queued call that checks
+    // the frame's token and closing flag on the GUI thread.
+    {
+        std::weak_ptr<int32_t> token = lifetimeToken;
+        MainFrame* self = this;
+        apiClient.SetStatusListener([self, token](bool online, const std::string& text) {
+            QueueToFrame(self, token, [self, online, text] { self->OnServerStatusChanged(online, text); });
+        });
+    }
+
+    Bind(wxEVT_CHAR_HOOK, &MainFrame::OnCharHook, this);
+
+    LoadLoginPrefs();
+    LoadUiPrefs();
+    // Every start turns the watch list refresh back on and writes the preferences.
+    watchAutoRefresh = true;
+    SaveUiPrefs();
+    if (watchAutoRefresh && !watchRefreshTimer.IsRunning()) watchRefreshTimer.Start(watchRefreshIntervalMs);
+
+    EnsureInstrumentLists([] {});
+    LoadAlertState();
+    LoadAutoBroadcastState();
+
+    if (!loggedIn && loginPrefs.autoLogin && !loginPrefs.savedPhone.empty() && !loginPrefs.savedPassword.empty()) {
+        accountPhone = loginPrefs.savedPhone;
+        ShowStatusMessage(wxString::FromUTF8("登录中..."));
+        SendSavedLogin(loginPrefs.savedPhone, loginPrefs.savedPassword, loginPrefs.rememberPassword,
+                       loginPrefs.autoLogin);
+    }
+}
+
+MainFrame::~MainFrame() {
+    closing.exchange(true);
+    lifetimeToken.reset();
+    alertTimer.Stop();
+    broadcastTimer.Stop();
+    watchRefreshTimer.Stop();
+    backgroundCheckTimer.Stop();
+    searchTimer.Stop();
+    exitTimer.Stop();
+    periodicTimer.Stop();
+    RemoveTrayIcon();
+    apiClient.SetStatusListener(nullptr);
+    if (hotKeys) hotKeys->UnregisterAll();
+    UnloadBoyCtrl();
+    UnloadZdsrApi();
+    dialogInitFilter.reset();
+    delete trayIcon;
+    trayIcon = nullptr;
+    // The status line points at child windows that the toolkit destroys after the members.
+    if (statusLine) statusLine->SetWindows(nullptr, nullptr, nullptr, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status line, message box, speech, sound, naming
+
+void MainFrame::ShowStatusMessage(const wxString& text) { statusLine->ShowStatusMessage(text); }
+
+void MainFrame::SetAccessibleStatusText(const wxString& text) { statusLine->SetAccessibleStatusText(text); }
+
+void MainFrame::ShowMessageBox(const wxString& caption, const wxString& text) {
+    statusLine->ShowMessageBox(caption, text);
+}
+
+void MainFrame::OnServerStatusChanged(bool online, const std::string& text) {
+    if (closing.load() || !lifetimeToken) return;
+    statusLine->OnServerStatusChanged(online, text);
+}
+
+void MainFrame::SpeakText(const wxString& text, bool interrupt) { speech->SpeakText(text, interrupt); }
+bool MainFrame::LoadBoyCtrl() { return speech->LoadBoyCtrl(); }
+bool MainFrame::LoadZdsrApi() { return speech->LoadZdsrApi(); }
+void MainFrame::UnloadBoyCtrl() {
+    if (speech) speech->UnloadBoyCtrl();
+}
+void MainFrame::UnloadZdsrApi() {
+    if (speech) speech->UnloadZdsrApi();
+}
+
+void MainFrame::PlaySoundCue(const wxString& name) { ::PlaySoundCue(name); }
+
+void MainFrame::NameAccessibleAreas(wxWindow* window) { ::NameAccessibleAreas(window); }
+
+void MainFrame::ApplyAccessibleName(wxWindow* window, const wxString& label) { ::ApplyAccessibleName(window, label); }
+
+void MainFrame::OnDialogInit(wxInitDialogEvent& event) {
+    if (auto* dialog = dynamic_cast<wxDialog*>(event.GetEventObject())) {
+        AssignButtonAccessKeys(dialog);
+        NameAccessibleAreas(dialog);
+    }
+    event.Skip();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings and state files
+
+void MainFrame::LoadLoginPrefs() { ::LoadLoginPrefs(loginPrefs); }
+
+void MainFrame::SaveLoginPrefs(const std::string& phone, const std::string& password, bool remember,
+                               bool autoLogin) {
+    ::SaveLoginPrefs(loginPrefs, phone, password, remember, autoLogin);
+}
+
+void MainFrame::LoadUiPrefs() {
+    UiPrefs prefs = LoadUiPrefsFile(UiPrefsPath(true));
+    watchAutoRefresh = prefs.watchAutoRefresh;
+    watchQuoteDetailsVisible = prefs.watchQuoteDetailsVisible;
+    speech->speechEngine = prefs.speechEngine;
+    speech->speechUseIndependentChannel = prefs.speechUseIndependentChannel;
+    speech->speechFailureReported = false;
+    detailChartPeriodSelection = prefs.detailChartPeriodSelection;
+    detailChartShowMa = prefs.detailChartShowMa;
+    detailChartMainIndicatorSelection = prefs.detailChartMainIndicatorSelection;
+    detailChartSubIndicatorSelection = prefs.detailChartSubIndicatorSelection;
+    detailChartAdjustSelection = prefs.detailChartAdjustSelection;
+}
+
+void MainFrame::SaveUiPrefs() {
+    UiPrefs prefs;
+    prefs.watchAutoRefresh = watchAutoRefresh;
+    prefs.watchQuoteDetailsVisible = watchQuoteDetailsVisible;
+    prefs.speechEngine = speech->speechEngine;
+    prefs.speechUseIndependentChannel = speech->speechUseIndependentChannel;
+    prefs.detailChartPeriodSelection = detailChartPeriodSelection;
+    prefs.detailChartShowMa = detailChartShowMa;
+    prefs.detailChartMainIndicatorSelection = detailChartMainIndicatorSelection;
+    prefs.detailChartSubIndicatorSelection = detailChartSubIndicatorSelection;
+    prefs.detailChartAdjustSelection = detailChartAdjustSelection;
+    SaveUiPrefsFile(UiPrefsPath(true), prefs);
+}
+
+void MainFrame::LoadAlertState() {
+    AlertState state{nextAlertId, alerts, alertHits};
+    if (!LoadAlertStateFile(AlertStatePath(true), state)) return;
+    nextAlertId = state.nextAlertId;
+    alerts = std::move(state.alerts);
+    alertHits = std::move(state.alertHits);
+}
+
+void MainFrame::LoadAutoBroadcastState() {
+    BroadcastState state{broadcastMode,  broadcastIntervalSeconds, broadcastTasks,
+                         broadcastOrder, broadcastPosition,        broadcastRotation};
+    if (!LoadAutoBroadcastStateFile(AutoBroadcastStatePath(true), state)) return;
+    broadcastMode = state.mode;
+    broadcastIntervalSeconds = state.intervalSeconds;
+    broadcastTasks = std::move(state.tasks);
+    broadcastOrder = std::move(state.order);
+    broadcastPosition = state.position;
+    broadcastRotation = std::move(state.rotation);
+}
+
+void MainFrame::SaveAlertState() {
+    AlertState state{nextAlertId, alerts, alertHits};
+    SaveAlertStateFile(AlertStatePath(true), state);
+}
+
+void MainFrame::SaveAutoBroadcastState() {
+    BroadcastState state{broadcastMode,  broadcastIntervalSeconds, broadcastTasks,
+                         broadcastOrder, broadcastPosition,        broadcastRotation};
+    SaveAutoBroadcastStateFile(AutoBroadcastStatePath(true), state);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Predicates
+
+bool MainFrame::IsWatchListActive() const {
+    return !overlayActive && watchList && listMode == 0 && !watchStocks.empty();
+}
+
+bool MainFrame::EnsureLoggedIn() {
+    if (userId >= 1 && !sessionToken.empty()) return true;
+    ShowLoginDialog();
+    return userId >= 1 && !sessionToken.empty();
+}
+
+std::vector<wxWindow*> MainFrame::CollectFocusableControls() const {
+    std::vector<wxWindow*> out;
+    auto add = [&out](wxWindow* w) {
+        if (w && w->IsShownOnScreen() && w->IsEnabled()) out.push_back(w);
+    };
+    add(searchCtrl);
+    add(navList);
+    if (currentCategory == wxString::FromUTF8("自选股")) {
+        add(categoryChoice);
+        add(sortChoice);
+    }
+    add(watchList);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation, timers, closing
+
+void MainFrame::OnFrameActivate(wxActivateEvent& event) {
+    if (closing.load()) {
+        event.Skip();
+        return;
+    }
+    frameActive = event.GetActive();
+    if (frameActive && IsWatchListActive()) {
+        try {
+            RefreshMainList();
+            RefreshWatchQuotes();
+        } catch (...) {
+            // A refresh that fails leaves the list as it was; the next activation tries again.
+        }
+    }
+    event.Skip();
+}
+
+void MainFrame::OnBackgroundRefreshTimer(wxTimerEvent&) {
+    if (closing.load() || !frameActive || !IsShown() || IsIconized() || backgroundCheckBusy) return;
+    backgroundCheckBusy = true;
+    std::weak_ptr<int32_t> token = lifetimeToken;
+    MainFrame* self = this;
+    apiClient.CheckServerHealth([self, token](bool, const std::string&) {
+        QueueToFrame(self, token, [self] { self->backgroundCheckBusy = false; });
+    });
+}
+
+void MainFrame::OnPeriodicTimer(wxTimerEvent&) {
+    if (closing.load() || !frameActive || !IsShown() || IsIconized()) return;
+    try {
+        StartFullQuotesDownload();
+    } catch (...) {
+        // The next tick tries again.
+    }
+}
+
+void MainFrame::OnFrameClose(wxCloseEvent& event) {
+    if (exitPending) {
+        if (event.CanVeto()) {
+            event.Veto();
+        } else {
+            event.Skip();
+        }
+        return;
+    }
+    bool wasClosing = closing.exchange(true);
+    alertTimer.Stop();
+    broadcastTimer.Stop();
+    watchRefreshTimer.Stop();
+    backgroundCheckTimer.Stop();
+    searchTimer.Stop();
+    periodicTimer.Stop();
+    apiClient.SetStatusListener(nullptr);
+    if (wasClosing) {
+        event.Skip();
+        return;
+    }
+    // A new start may become the running instance while this one still plays its closing cue.
+    if (auto* app = dynamic_cast<KelvaneApp*>(wxTheApp)) app->ReleaseInstanceLock();
+    exitPending = true;
+    CloseChildWindows();
+    RemoveTrayIcon();
+    Hide();
+    PlaySoundCue("close_ap");
+    exitTimer.StartOnce(2000);
+    if (event.CanVeto()) {
+        event.Veto();
+    } else {
+        event.Skip();
+    }
+}
+
+void MainFrame::CloseChildWindows() {
+    std::vector<wxTopLevelWindow*> children;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window != this && window->GetParent() == this) children.push_back(static_cast<wxTopLevelWindow*>(window));
+    }
+    for (wxTopLevelWindow* window : children) {
+        if (window == autoBroadcastDialog) autoBroadcastDialog = nullptr;
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog->IsModal()) {
+            // The code that showed it destroys it when its ShowModal returns.
+            dialog->EndModal(wxID_CANCEL);
+            continue;
+        }
+        if (!window->IsBeingDeleted()) window->Destroy();
+    }
+}
+
+void MainFrame::OnExitTimer(wxTimerEvent&) {
+    exitPending = false;
+    if (!IsBeingDeleted()) Destroy();
+}

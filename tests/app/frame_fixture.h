@@ -1,0 +1,69 @@
+#pragma once
+// A main frame built for real in a scratch data folder, with sound cues recorded and message boxes
+// captured instead of shown.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/weakref.h>
+
+#include "app/main_frame.h"
+#include "gui_support.h"
+#include "speech/sound_cues.h"
+#include "speech/status_line.h"
+#include "support/scratch_dir.h"
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_DOCUMENTS_DIR", documents.path().c_str(), 1);
+        std::filesystem::create_directories(program.path() + "/sous");
+        for (const char* cue : {"close_app", "hide_window", "show_window", "load_window"}) {
+            std::ofstream(program.path() + "/sous/" + cue + ".wav") << "RIFF";
+        }
+        auto backend = std::make_unique<RecordingSoundBackend>();
+        sounds = backend.get();
+        previousCues = ReplaceAppSoundCues(
+            std::make_unique<SoundCues>(std::move(backend), wxString::FromUTF8(program.path())));
+        frame = new MainFrame();
+        frameRef = frame;
+        frame->statusLine->SetModalBox([this](wxWindow*, const wxString& caption, const wxString& text) {
+            boxes.push_back((caption + ": " + text).utf8_string());
+        });
+        frame->Show();
+        PumpEvents(200);
+    }
+
+    void TearDown() override {
+        if (frameRef) frameRef->Destroy();
+        PumpUntil([this] { return !frameRef; }, 2000);
+        ReplaceAppSoundCues(std::move(previousCues));
+        unsetenv("XDG_DOCUMENTS_DIR");
+    }
+
+    std::string DataFile(const char* name) const {
+        return documents.path() + "/RadAzIruzor/apps/varnel/" + name;
+    }
+    std::string StatusText() const { return frame->statusLine->statusDisplayText().utf8_string(); }
+    bool Played(const std::string& cue) const {
+        for (const std::string& path : sounds->played) {
+            if (path.size() >= cue.size() + 4 && path.compare(path.size() - cue.size() - 4, cue.size(), cue) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    ScratchDir documents;
+    ScratchDir program;
+    RecordingSoundBackend* sounds = nullptr;
+    std::unique_ptr<SoundCues> previousCues;
+    MainFrame* frame = nullptr;
+    wxWeakRef<MainFrame> frameRef;
+    std::vector<std::string> boxes;
+};
