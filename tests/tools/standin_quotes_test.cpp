@@ -90,6 +90,7 @@ TEST(QuoteStandinFixtures, AnswerEveryQuoteCall) {
         {"global indices", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchGlobalIndices(list(o)); }},
         {"global index lines", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchGlobalIndexLines(list(o)); }},
         {"snapshot", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchFullQuotes(list(o)); }},
+        {"tick trades", [&](ApiClient& c, Inbox<Outcome>& o) { c.FetchTickTrades(Item("sh", "600000"), 20, list(o)); }},
     };
     ApiClient client;
     for (const auto& [name, start] : calls) {
