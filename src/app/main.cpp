@@ -4,6 +4,7 @@
 #include <wx/log.h>
 
 #include "app/kelvane_app.h"
+#include "platform/allocator.h"
 
 wxIMPLEMENT_APP_NO_MAIN(KelvaneApp);
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     wxDISABLE_ASSERTS_IN_RELEASE_BUILD();
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
+    TuneAllocatorForLargeReplies();
     return wxEntry(argc, argv);
 }
