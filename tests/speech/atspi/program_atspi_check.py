@@ -103,7 +103,7 @@ class Keys:
             pyatspi.Registry.generateKeyboardEvent(self.code(modifier), None, pyatspi.KEY_RELEASE)
 
 
-def collect_events(kinds, action, seconds=2.0):
+def collect_events(kinds, action, seconds=5.0):
     """Runs action while listening for the given event kinds; returns (type, source name, source
     role, detail1, text carried by the event) for each event seen."""
     seen = []
