@@ -10,8 +10,15 @@
 
 #include "api/boards/board_parsers.h"
 #include "core/api_response.h"
+#include "platform/allocator.h"
 
 namespace {
+
+// As the program does at start-up: large replies' memory stays in the process between parses.
+const bool kAllocatorTuned = [] {
+    TuneAllocatorForLargeReplies();
+    return true;
+}();
 
 // Shaped like the service's ranking replies: prices and ratios as JSON numbers, some values as
 // strings, names in Chinese.

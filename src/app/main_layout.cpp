@@ -311,6 +311,7 @@ void MainFrame::BuildMainLayout() {
     UpdateListHeaderLabel();
 
     statusLine->SetWindows(this, statusLabel, searchHintLabel, navList);
+    statusLine->SetGuiQueue([this](std::function<void()> fn) { QueueOnGui(std::move(fn)); });
 
     // 19: the wiring.
     WireMainLayout();
@@ -339,6 +340,12 @@ void MainFrame::WireMainLayout() {
         event.Skip();
     });
     searchCtrl->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        // A frame destroyed while the field has the focus: the field loses it after the frame's
+        // members are gone (the destructor sets the closing flag first).
+        if (closing.load()) {
+            event.Skip();
+            return;
+        }
         if (searchFieldPanel) searchFieldPanel->SetFocusHighlight(false);
         if (event.GetWindow() != candidateList) ClearSearchCandidates();
         event.Skip();

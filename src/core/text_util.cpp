@@ -208,6 +208,23 @@ std::string FormatDecimal(double value, int32_t decimals) {
 
 std::string FormatGeneral(double value) {
     char buffer[64];
+    // Most reply numbers (prices, percentages, volumes) have a short exact form that "%g" prints
+    // unchanged: the shortest fixed form is several times cheaper to find than a 6-digit rounding.
+    const double magnitude = value < 0 ? -value : value;
+    if (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e6)) {
+        auto shortest = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
+        if (shortest.ec == std::errc()) {
+            int significant = 0;
+            bool leading = true;
+            for (const char* c = buffer; c != shortest.ptr; ++c) {
+                if (*c < '0' || *c > '9') continue;
+                if (leading && *c == '0') continue;
+                leading = false;
+                ++significant;
+            }
+            if (significant <= 6) return std::string(buffer, shortest.ptr);
+        }
+    }
     auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 6);
     if (result.ec != std::errc()) return {};
     return std::string(buffer, result.ptr);

@@ -6,7 +6,6 @@
 #include <wx/window.h>
 
 #include <chrono>
-#include <exception>
 
 #include "speech/accessible.h"
 
@@ -45,6 +44,7 @@ void StatusLine::SetWindows(wxWindow* frame, wxWindow* statusLabel, wxWindow* se
 
 void StatusLine::SetClock(ClockFn clock) { clock_ = std::move(clock); }
 void StatusLine::SetModalBox(ModalBoxFn modal) { modalBox_ = std::move(modal); }
+void StatusLine::SetGuiQueue(GuiQueueFn queue) { guiQueue_ = std::move(queue); }
 
 void StatusLine::ShowStatusMessage(const wxString& text) {
     const int64_t now = clock_();
@@ -74,17 +74,21 @@ void StatusLine::ShowMessageBox(const wxString& caption, const wxString& text) {
     }
     wxWeakRef<wxWindow> focused(wxWindow::FindFocus());
     messageBoxOpen_ = true;
+    const std::weak_ptr<int> alive = alive_;
+    // A copy: the box function must outlive its own call even when this object does not.
+    const ModalBoxFn modal = modalBox_;
+    bool shown = true;
     try {
-        modalBox_(frame_, caption, text);
-    } catch (const std::exception&) {
-        ShowStatusMessage(caption + ": " + text);
+        modal(frame_, caption, text);
     } catch (...) {
-        ShowStatusMessage(caption + ": " + text);
+        shown = false;
     }
+    // The frame, and this object with it, can be destroyed while the box's loop runs.
+    if (alive.expired()) return;
     messageBoxOpen_ = false;
+    if (!shown) ShowStatusMessage(caption + ": " + text);
 
-    // The focus goes back once the box has really gone; the frame, and with it this object and
-    // the navigation list, may be gone by then (the pending call dies with the frame).
+    // The focus goes back once the box has really gone, unless its windows are gone by then.
     wxWeakRef<wxWindow> nav(navList_);
     auto restore = [focused, nav]() {
         auto usable = [](wxWindow* w) { return w && w->IsShownOnScreen() && w->IsEnabled(); };
@@ -94,7 +98,9 @@ void StatusLine::ShowMessageBox(const wxString& caption, const wxString& text) {
             nav->SetFocus();
         }
     };
-    if (frame_)
+    if (guiQueue_)
+        guiQueue_(restore);
+    else if (frame_)
         frame_->CallAfter(restore);
     else if (wxTheApp)
         wxTheApp->CallAfter(restore);

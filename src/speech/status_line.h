@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class wxWindow;
@@ -29,6 +30,9 @@ public:
     using ClockFn = std::function<int64_t()>;
     // Shows one modal information box and returns when it is closed; may throw when it cannot be shown.
     using ModalBoxFn = std::function<void(wxWindow* parent, const wxString& caption, const wxString& text)>;
+    // Hands a call to the GUI thread for later. The owning frame passes its own queue, which drops the
+    // call once the frame is gone or closing; without one the call is queued on the frame window.
+    using GuiQueueFn = std::function<void(std::function<void()>)>;
 
     StatusLine();
 
@@ -37,6 +41,7 @@ public:
     void SetWindows(wxWindow* frame, wxWindow* statusLabel, wxWindow* searchHintLabel, wxWindow* navList);
     void SetClock(ClockFn clock);        // tests
     void SetModalBox(ModalBoxFn modal);  // tests; the default shows a wxMessageDialog
+    void SetGuiQueue(GuiQueueFn queue);
 
     void ShowStatusMessage(const wxString& text);
     void SetAccessibleStatusText(const wxString& text);
@@ -66,6 +71,9 @@ private:
     wxWindow* navList_ = nullptr;
     ClockFn clock_;
     ModalBoxFn modalBox_;
+    GuiQueueFn guiQueue_;
+    // Expires with this object: the owner may be destroyed while a modal box runs its own loop.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The default box: wxMessageDialog with OK labelled "确认" and an information icon.

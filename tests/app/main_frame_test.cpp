@@ -384,6 +384,34 @@ TEST_F(FrameTest, MessageBoxesAreNeverNested) {
     EXPECT_EQ(StatusText(), "提示: 第二个");
 }
 
+TEST_F(FrameTest, FocusComesBackAfterAMessageBoxUnlessTheFrameIsClosing) {
+    frame->searchCtrl->SetFocus();
+    ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000));
+    frame->statusLine->SetModalBox([this](wxWindow*, const wxString&, const wxString&) {
+        frame->watchList->SetFocus();  // the box took the focus somewhere
+    });
+    frame->ShowMessageBox(U("提示"), U("一"));
+    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000));
+
+    // A close that begins while the box is up: the queued focus change is dropped.
+    frame->statusLine->SetModalBox([this](wxWindow*, const wxString&, const wxString&) {
+        frame->watchList->SetFocus();
+        frame->closing = true;
+    });
+    frame->ShowMessageBox(U("提示"), U("二"));
+    PumpEvents(300);
+    EXPECT_EQ(wxWindow::FindFocus(), frame->watchList);
+    frame->closing = false;
+}
+
+TEST_F(FrameTest, DestroyedWhileTheSearchFieldHasTheFocus) {
+    frame->searchCtrl->SetFocus();
+    ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000));
+    // The field loses the focus while the frame's members are already gone.
+    frame->Destroy();
+    EXPECT_TRUE(PumpUntil([this] { return !frameRef; }, 1000));
+}
+
 TEST_F(FrameTest, ShellCommandsAndWindowMessages) {
     EXPECT_EQ(frame->HandleInstanceMessage(kMessageShellCommand, 17, 0), 0);
     EXPECT_EQ(frame->HandleInstanceMessage(kMessageShellCommand, 14, 0), 1);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <cstdlib>
 #include <ctime>
 #include <locale>
@@ -221,4 +224,23 @@ TEST(TextUtil, DataSourceDisplayName) {
     EXPECT_EQ(DataSourceDisplayName("TongHuaShun"), "同花顺");
     EXPECT_EQ(DataSourceDisplayName(" Wind "), "Wind");
     EXPECT_EQ(DataSourceDisplayName(""), "");
+}
+
+// The short-form shortcut must print exactly what "%g" prints, for the kinds of numbers replies carry
+// (prices with two decimals, ratios, volumes) and for random doubles across the magnitudes.
+TEST(FormatGeneral, MatchesPrintfG) {
+    std::mt19937_64 rng(20241214);
+    std::uniform_int_distribution<int> cents(-10000000, 10000000);
+    std::uniform_int_distribution<int> exponent(-8, 9);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    char expected[64];
+    for (int i = 0; i < 200000; ++i) {
+        double values[] = {cents(rng) / 100.0, cents(rng) / 1000.0, static_cast<double>(cents(rng)),
+                           mantissa(rng) * std::pow(10.0, exponent(rng)), 999999.5, 999999.4, 0.0001, 0.00009999995,
+                           -0.0, 100000, 123456.5, 0.1 + 0.2};
+        for (double v : values) {
+            std::snprintf(expected, sizeof expected, "%g", v);
+            ASSERT_EQ(FormatGeneral(v), expected) << v;
+        }
+    }
 }

@@ -9,6 +9,8 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -197,6 +199,38 @@ TEST_F(StatusLineTest, BoxesAreNeverNestedAndFocusComesBack) {
     line.ShowMessageBox(U("错误"), U("无法显示"));
     EXPECT_EQ(status->GetLabel().utf8_string(), "错误: 无法显示");
     EXPECT_FALSE(line.messageBoxOpen());
+}
+
+TEST_F(StatusLineTest, FocusComesBackThroughTheOwnersQueue) {
+    button->SetFocus();
+    ASSERT_TRUE(speech_test::RunEventsUntil([this] { return button->HasFocus(); }));
+    std::vector<std::function<void()>> queued;
+    line.SetGuiQueue([&queued](std::function<void()> fn) { queued.push_back(std::move(fn)); });
+    line.SetModalBox([this](wxWindow*, const wxString&, const wxString&) { nav->SetFocus(); });
+    line.ShowMessageBox(U("提示"), U("排队"));
+    ASSERT_EQ(queued.size(), 1u);
+    // Until the owner runs the call (it would drop it when closing), the focus stays where it is.
+    speech_test::RunEventsFor(100);
+    EXPECT_TRUE(nav->HasFocus());
+    queued.front()();
+    EXPECT_TRUE(speech_test::RunEventsUntil([this] { return button->HasFocus(); }));
+}
+
+TEST_F(StatusLineTest, OwnerDestroyedWhileTheBoxIsUpQueuesNothing) {
+    auto owned = std::make_unique<StatusLine>();
+    owned->SetWindows(frame, status, hint, nav);
+    int queued = 0;
+    owned->SetGuiQueue([&queued](std::function<void()>) { ++queued; });
+    bool boxRan = false;
+    owned->SetModalBox([&owned, &boxRan](wxWindow*, const wxString&, const wxString&) {
+        owned.reset();  // the frame went while the box's loop ran
+        boxRan = true;
+    });
+    StatusLine* raw = owned.get();
+    raw->ShowMessageBox(U("提示"), U("窗口已关闭"));
+    EXPECT_TRUE(boxRan);
+    EXPECT_EQ(owned, nullptr);
+    EXPECT_EQ(queued, 0);
 }
 
 // The real dialog: its OK button reads "确认", it is modal over the frame, and a second request

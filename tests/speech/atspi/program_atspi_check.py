@@ -1,0 +1,339 @@
+"""Starts the stand-in service and the real program against it, then reads the program through the
+accessibility bus: the names and roles of the main window's areas and controls, the lists, the focus
+events of the program's own keys and the status line's text reaching the object with the focus.
+Moving the selection is checked on every list that has rows; lists stay empty until their views fill
+them. Expects a display, a private session bus and a scratch HOME (run_atspi_test.sh provides them).
+Exit status 0 when everything holds.
+
+    program_atspi_check.py PROGRAM STANDIN
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def walk(obj, depth=0):
+    yield obj
+    if depth > 40:
+        return
+    for i in range(obj.childCount):
+        child = obj.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def ancestors(obj):
+    names = []
+    parent = obj.parent
+    while parent is not None and len(names) < 40:
+        names.append(parent.name)
+        parent = parent.parent
+    return names
+
+
+def start_standin(path, scratch):
+    """Starts the stand-in service; returns its process and its KELVANE_* variables."""
+    env_file = os.path.join(scratch, "standin.env")
+    proc = subprocess.Popen([path, "--env-file", env_file], stdout=subprocess.DEVNULL)
+    deadline = time.time() + 15
+    while time.time() < deadline and not os.path.exists(env_file):
+        if proc.poll() is not None:
+            raise SystemExit("the stand-in service did not start")
+        time.sleep(0.1)
+    if not os.path.exists(env_file):
+        proc.kill()
+        raise SystemExit("the stand-in service did not report its addresses")
+    variables = {}
+    with open(env_file, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("export ") and "=" in line:
+                key, value = line[len("export "):].split("=", 1)
+                variables[key] = value
+    return proc, variables
+
+
+def program_environment(home, service):
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("KELVANE_") and k not in ("XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME")}
+    env["HOME"] = home
+    env["XDG_CONFIG_HOME"] = os.path.join(home, ".config")
+    env["TZ"] = "Asia/Shanghai"
+    env.pop("NO_AT_BRIDGE", None)
+    env.update(service)
+    return env
+
+
+class Keys:
+    """Real key presses through the accessibility registry (XTest on the display)."""
+
+    def __init__(self):
+        import gi
+        gi.require_version("Gdk", "3.0")
+        from gi.repository import Gdk
+        self.gdk = Gdk
+        self.keymap = Gdk.Keymap.get_default()
+
+    def code(self, name):
+        keyval = self.gdk.keyval_from_name(name)
+        ok, keys = self.keymap.get_entries_for_keyval(keyval)
+        if not ok or not keys:
+            raise SystemExit("no key code for %s" % name)
+        return keys[0].keycode
+
+    def press(self, name, modifier=None):
+        if modifier:
+            pyatspi.Registry.generateKeyboardEvent(self.code(modifier), None, pyatspi.KEY_PRESS)
+        key = self.code(name)
+        pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_PRESS)
+        pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_RELEASE)
+        if modifier:
+            pyatspi.Registry.generateKeyboardEvent(self.code(modifier), None, pyatspi.KEY_RELEASE)
+
+
+def collect_events(kinds, action, seconds=5.0):
+    """Runs action while listening for the given event kinds; returns (type, source name, source
+    role, detail1, text carried by the event) for each event seen."""
+    seen = []
+
+    def listener(event):
+        text = None
+        try:
+            if isinstance(event.any_data, str):
+                text = event.any_data
+            elif event.any_data is not None and hasattr(event.any_data, "name"):
+                text = event.any_data.name
+        except Exception:
+            pass
+        source = event.source
+        seen.append((event.type, source.name if source else None, source.getRole() if source else None,
+                     event.detail1, text))
+
+    for kind in kinds:
+        pyatspi.Registry.registerEventListener(listener, kind)
+
+    def run_action():
+        action()
+        return False
+
+    def stop():
+        pyatspi.Registry.stop()
+        return False
+
+    GLib.timeout_add(300, run_action)
+    GLib.timeout_add(int(seconds * 1000), stop)
+    pyatspi.Registry.start()
+    for kind in kinds:
+        pyatspi.Registry.deregisterEventListener(listener, kind)
+    return seen
+
+
+def focused_names(events):
+    return [(e[1], e[2]) for e in events if e[0].startswith("object:state-changed:focused") and e[3] == 1]
+
+
+def find_app(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def wait_for(condition, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if condition():
+            return True
+        time.sleep(0.2)
+    return condition()
+
+
+def check_row_selection(keys, lst):
+    """Moves the selection of a list that has rows with the Down key; the event that reaches the bus
+    carries the new row's text."""
+    lst.queryComponent().grabFocus()
+    time.sleep(0.3)
+    selection = lst.querySelection()
+    before = selection.getSelectedChild(0).getIndexInParent() if selection.nSelectedChildren else -1
+    # Down from no selection or any row but the last; Up from the last row of a longer list.
+    if before < lst.childCount - 1:
+        key, target = "Down", before + 1
+    elif before > 0:
+        key, target = "Up", before - 1
+    else:
+        print("note: %s has one row, already selected; the selection cannot move" % lst.name, flush=True)
+        return
+    expected = lst.getChildAtIndex(target).name
+    events = collect_events(["object:active-descendant-changed", "object:selection-changed"],
+                            lambda: keys.press(key))
+    check(any(e[0].startswith("object:active-descendant-changed") and e[4] == expected for e in events),
+          "moving the selection of %s raises an event carrying the row's text %r (%s)" % (lst.name, expected, events))
+    check(selection.nSelectedChildren == 1 and selection.getSelectedChild(0).name == expected,
+          "the selection of %s names the new row" % lst.name)
+
+
+def main():
+    program, standin = sys.argv[1], sys.argv[2]
+    home = os.environ["HOME"]
+    # A null sound device keeps the start-up cue from complaining about a missing sound card.
+    with open(os.path.join(home, ".asoundrc"), "w", encoding="ascii") as f:
+        f.write("pcm.!default { type null }\n")
+
+    service, variables = start_standin(standin, home)
+    check("KELVANE_API" in variables, "the stand-in service reports its addresses")
+    started = time.time()
+    proc = subprocess.Popen([program], env=program_environment(home, variables))
+    try:
+        return run_checks(proc, started, home)
+    finally:
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+        service.terminate()
+        service.wait(timeout=10)
+
+
+def run_checks(proc, started, home):
+    app = None
+    deadline = time.time() + 20
+    while app is None and time.time() < deadline and proc.poll() is None:
+        app = find_app(proc.pid)
+        if app is None:
+            time.sleep(0.3)
+    check(app is not None, "the program is on the accessibility bus")
+    if app is None:
+        return 1
+
+    # The start shows the main window and nothing else: no dialog waits for an answer.
+    frames = [app.getChildAtIndex(i) for i in range(app.childCount)]
+    check([(w.name, w.getRole()) for w in frames] == [("凯澜行情", pyatspi.ROLE_FRAME)],
+          "the main window is the program's only window (%s)" % [(w.name, w.getRoleName()) for w in frames])
+    frame = frames[0] if frames else None
+    if frame is None:
+        return 1
+    check(wait_for(lambda: frame.getState().contains(pyatspi.STATE_SHOWING), 10), "the main window is shown")
+    check(os.path.exists(os.path.join(home, "Documents/RadAzIruzor/apps/varnel/ui_prefs.ini")),
+          "the program keeps its files in the scratch home")
+
+    objects = list(walk(frame))
+
+    def named(name, role):
+        return [o for o in objects if o.name == name and o.getRole() == role]
+
+    # The areas and controls with their accessible names. The summary panel and the watch header
+    # answer with their window names, which come before the fixed names of their accessible objects.
+    expected = [
+        ("主界面", pyatspi.ROLE_PANEL, "凯澜行情"),
+        ("行情摘要", pyatspi.ROLE_PANEL, "主界面"),
+        ("搜索区", pyatspi.ROLE_PANEL, "主界面"),
+        ("搜索", pyatspi.ROLE_TEXT, "搜索区"),
+        ("内容区", pyatspi.ROLE_PANEL, "主界面"),
+        ("导航区", pyatspi.ROLE_PANEL, "内容区"),
+        ("自选股区", pyatspi.ROLE_PANEL, "内容区"),
+        ("自选股头部", pyatspi.ROLE_PANEL, "自选股区"),
+        ("分类", pyatspi.ROLE_COMBO_BOX, "自选股头部"),
+        ("排序", pyatspi.ROLE_COMBO_BOX, "自选股头部"),
+        ("报价列头", pyatspi.ROLE_PANEL, "自选股头部"),
+        ("状态栏", pyatspi.ROLE_PANEL, "主界面"),
+        ("自选股列表", pyatspi.ROLE_LIST, "自选股区"),
+        ("导航列表", pyatspi.ROLE_LIST, "导航区"),
+        ("搜索候选列表", pyatspi.ROLE_LIST, "搜索区"),
+    ]
+    for name, role, inside in expected:
+        found = named(name, role)
+        check(len(found) == 1 and inside in ancestors(found[0]),
+              "%s is one %s inside %s" % (name, role, inside))
+    summary = named("行情摘要", pyatspi.ROLE_PANEL)
+    check(bool(summary) and [summary[0].getChildAtIndex(i).name for i in range(summary[0].childCount)]
+          == ["自选 0", "上涨 0", "下跌 0", "平盘 0"], "the summary strip reads its four counts")
+    status_bar = named("状态栏", pyatspi.ROLE_PANEL)
+    status_label = status_bar[0].getChildAtIndex(0) if status_bar and status_bar[0].childCount else None
+    check(status_label is not None and status_label.name == "就绪", "the status line reads 就绪")
+    sort = named("排序", pyatspi.ROLE_COMBO_BOX)
+    if sort:
+        items = [o.name for o in walk(sort[0]) if o.getRole() == pyatspi.ROLE_MENU_ITEM]
+        check(items == ["默认顺序", "涨幅从高到低", "涨幅从低到高", "代码升序", "名称升序"],
+              "the sort choice offers its five orders (%s)" % items)
+
+    watch = named("自选股列表", pyatspi.ROLE_LIST)
+    if not watch:
+        return 1
+    watch = watch[0]
+    check(wait_for(lambda: watch.getState().contains(pyatspi.STATE_FOCUSED), 10),
+          "the watch list has the focus after the start")
+    lists = [o for o in objects if o.getRole() == pyatspi.ROLE_LIST]
+
+    # Keys go where the pointer is when no window manager runs: keep it over the main window.
+    extents = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + 20, pyatspi.MOUSE_ABS)
+    keys = Keys()
+    focus_kinds = ["object:state-changed:focused"]
+
+    # F2 on the watch list without a selected stock puts a hint on the status line; the text reaches
+    # the object with the focus and the status line's own name.
+    events = collect_events(["object:property-change:accessible-description",
+                             "object:property-change:accessible-name"], lambda: keys.press("F2"))
+    hint = "请先选中自选股"
+    check(any(e[0].endswith("accessible-description") and e[1] == "自选股列表" and e[4] == hint for e in events),
+          "the status text reaches the focused watch list (%s)" % events)
+    check(status_label is not None and status_label.name == hint, "the status line reads the hint")
+
+    # Tab from the watch list: the program's focus cycle wraps round to the search field.
+    events = collect_events(focus_kinds, lambda: keys.press("Tab"))
+    check(("搜索", pyatspi.ROLE_TEXT) in focused_names(events),
+          "Tab moves the focus from the watch list to the search field (%s)" % focused_names(events))
+    # Alt+M brings the focus back to the watch list.
+    events = collect_events(focus_kinds, lambda: keys.press("m", "Alt_L"))
+    check(("自选股列表", pyatspi.ROLE_LIST) in focused_names(events),
+          "Alt+M gives the watch list the focus (%s)" % focused_names(events))
+
+    # Moving the selection: only lists that have rows can show it.
+    with_rows = [lst for lst in lists if lst.childCount > 0 and lst.getState().contains(pyatspi.STATE_SHOWING)]
+    for lst in with_rows:
+        rows = [lst.getChildAtIndex(i) for i in range(lst.childCount)]
+        check(all(r is not None and r.getRole() == pyatspi.ROLE_LIST_ITEM and r.name for r in rows),
+              "the rows of %s are named list items" % lst.name)
+        check([r.getIndexInParent() for r in rows] == list(range(len(rows))), "the rows of %s know their index" % lst.name)
+        check_row_selection(keys, lst)
+    if not with_rows:
+        print("note: no list of the main window has rows yet; the selection event is not read here", flush=True)
+
+    # The first server check runs 5 s after the start; with the stand-in answering, the status line
+    # shows no server failure.
+    remaining = started + 7.0 - time.time()
+    if remaining > 0:
+        time.sleep(remaining)
+    check(status_label is not None and "[服务器异常]" not in status_label.name,
+          "the server check reaches the stand-in service (%s)" % (status_label.name if status_label else None))
+
+    # The menu's close item ends the program: the window goes at once, the process after its cue.
+    close_items = [o for o in walk(frame) if o.getRole() == pyatspi.ROLE_MENU_ITEM and o.name == "关闭软件(B)"]
+    check(len(close_items) == 1, "the menu has its close item")
+    if close_items:
+        close_items[0].queryAction().doAction(0)
+        try:
+            code = proc.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            code = None
+        check(code == 0, "closing through the menu ends the program with status 0 (%s)" % code)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
