@@ -43,6 +43,18 @@ const rapidjson::Value* ListItems(const ApiResponse& response) {
     return GetDataArray(response);
 }
 
+// The list replies' common start: a failed reply or one without an item list is answered here.
+const rapidjson::Value* ListItemsOrReport(const ApiResponse& response, const BoardLinesCallback& callback) {
+    std::string failure = BoardFailureText(response);
+    if (!failure.empty()) {
+        callback({}, failure);
+        return nullptr;
+    }
+    const rapidjson::Value* items = ListItems(response);
+    if (!items) callback({}, kInvalidResponse);
+    return items;
+}
+
 // "name (code)", either alone, or nothing.
 std::string NameAndCode(const std::string& name, const std::string& code) {
     std::string line = name;
@@ -330,16 +342,8 @@ void ParseStockSignal(const ApiResponse& response, const BoardLinesCallback& cal
 }
 
 void ParseSignalTemplates(const ApiResponse& response, const BoardLinesCallback& callback) {
-    std::string failure = BoardFailureText(response);
-    if (!failure.empty()) {
-        callback({}, failure);
-        return;
-    }
-    const rapidjson::Value* items = ListItems(response);
-    if (!items) {
-        callback({}, kInvalidResponse);
-        return;
-    }
+    const rapidjson::Value* items = ListItemsOrReport(response, callback);
+    if (!items) return;
     std::vector<std::string> lines;
     for (const auto& e : items->GetArray()) {
         if (e.IsString())
@@ -382,16 +386,8 @@ std::string HotStocksPath(const std::string& market, const std::string& type, in
 }
 
 void ParseHotStocks(const ApiResponse& response, const BoardLinesCallback& callback) {
-    std::string failure = BoardFailureText(response);
-    if (!failure.empty()) {
-        callback({}, failure);
-        return;
-    }
-    const rapidjson::Value* items = ListItems(response);
-    if (!items) {
-        callback({}, kInvalidResponse);
-        return;
-    }
+    const rapidjson::Value* items = ListItemsOrReport(response, callback);
+    if (!items) return;
     std::vector<std::string> lines;
     lines.reserve(items->Size());
     for (const auto& e : items->GetArray()) {
@@ -415,16 +411,8 @@ void ParseHotStocks(const ApiResponse& response, const BoardLinesCallback& callb
 }
 
 void ParseHotStockTypes(const ApiResponse& response, const BoardLinesCallback& callback) {
-    std::string failure = BoardFailureText(response);
-    if (!failure.empty()) {
-        callback({}, failure);
-        return;
-    }
-    const rapidjson::Value* items = ListItems(response);
-    if (!items) {
-        callback({}, kInvalidResponse);
-        return;
-    }
+    const rapidjson::Value* items = ListItemsOrReport(response, callback);
+    if (!items) return;
     std::vector<std::string> entries;
     for (const auto& e : items->GetArray()) {
         if (e.IsString()) {
