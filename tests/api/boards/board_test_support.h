@@ -15,21 +15,15 @@
 #include "core/endpoints.h"
 #include "support/inbox.h"
 #include "support/loopback_server.h"
+#include "support/replies.h"
 
 namespace boards_test {
 
 // The ApiResponse that the request roads make of this exchange.
-inline ApiResponse Reply(const std::string& body, int status = 200) {
-    HttpResult result;
-    result.status = status;
-    result.body = body;
-    return ParseApiResponse(result);
-}
+inline ApiResponse Reply(const std::string& body, int status = 200) { return ParsedReply(status, body); }
 
 inline ApiResponse TransportFailure(const std::string& error = kHttpErrSend) {
-    HttpResult result;
-    result.error = error;
-    return ParseApiResponse(result);
+    return ParsedTransportFailure(error);
 }
 
 inline std::string Fixture(const std::string& name) {

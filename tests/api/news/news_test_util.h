@@ -4,18 +4,10 @@
 
 #include "core/api_response.h"
 #include "platform/http.h"
+#include "support/replies.h"
 
-inline ApiResponse ReplyOf(int status, const std::string& body) {
-    HttpResult result;
-    result.status = status;
-    result.body = body;
-    return ParseApiResponse(result);
-}
+inline ApiResponse ReplyOf(int status, const std::string& body) { return ParsedReply(status, body); }
 
 inline ApiResponse Ok(const std::string& body) { return ReplyOf(200, body); }
 
-inline ApiResponse TransportFailure() {
-    HttpResult result;
-    result.error = kHttpErrSend;
-    return ParseApiResponse(result);
-}
+inline ApiResponse TransportFailure() { return ParsedTransportFailure(kHttpErrSend); }

@@ -12,33 +12,18 @@
 
 #include "core/api_response.h"
 #include "core/records.h"
+#include "support/replies.h"
 #include "platform/http.h"
 #include "support/scratch_dir.h"
 
 namespace quotetest {
 
-// The ApiResponse a request runner hands to a parser for this exchange.
-inline ApiResponse Reply(int status, const std::string& body) {
-    HttpResult result;
-    result.status = status;
-    result.body = body;
-    return ParseApiResponse(result);
-}
-inline ApiResponse Reply(const std::string& body) { return Reply(200, body); }
-inline ApiResponse TransportFailure(const std::string& error) {
-    HttpResult result;
-    result.error = error;
-    return ParseApiResponse(result);
-}
+inline ApiResponse Reply(int status, const std::string& body) { return ParsedReply(status, body); }
+inline ApiResponse Reply(const std::string& body) { return ParsedReply(200, body); }
+inline ApiResponse TransportFailure(const std::string& error) { return ParsedTransportFailure(error); }
 
 // Bytes of a file below tests/data/quotes.
-inline std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(KQ_TEST_DATA_DIR) + "/quotes/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << "missing fixture " << name;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+inline std::string Fixture(const std::string& name) { return ReadTestDataFile("quotes/" + name); }
 
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
