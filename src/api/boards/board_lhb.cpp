@@ -393,39 +393,38 @@ void ApiClient::FetchLhbBranchRanks(const std::string& cycle, int count, LhbBran
               [callback = std::move(callback)](const ApiResponse& r) { ParseLhbBranchRanks(r, callback); });
 }
 
-void ApiClient::FetchLhbBranchDetail(const std::string& branchCode, BoardLinesCallback callback) {
-    if (branchCode.empty()) {
-        if (callback) callback({}, "missing_department_code");
+namespace {
+using LinesParser = void (*)(const ApiResponse&, const BoardLinesCallback&);
+
+// The detail calls of one branch or one stock: an empty key is answered at once, else one GET whose
+// reply becomes text lines.
+void FetchLhbLines(ApiClient& client, const std::string& key, const char* missingKey, const std::string& path,
+                   LinesParser parse, BoardLinesCallback callback) {
+    if (key.empty()) {
+        if (callback) callback({}, missingKey);
         return;
     }
-    FetchJson(ServiceUrl(service::kApi, LhbBranchDetailPath(branchCode)),
-              [callback = std::move(callback)](const ApiResponse& r) { ParseLhbBranchDetail(r, callback); });
+    client.FetchJson(ServiceUrl(service::kApi, path),
+                     [parse, callback = std::move(callback)](const ApiResponse& r) { parse(r, callback); });
+}
+}  // namespace
+
+void ApiClient::FetchLhbBranchDetail(const std::string& branchCode, BoardLinesCallback callback) {
+    FetchLhbLines(*this, branchCode, "missing_department_code", LhbBranchDetailPath(branchCode), ParseLhbBranchDetail,
+                  std::move(callback));
 }
 
 void ApiClient::FetchLhbStockDetail(const std::string& code, BoardLinesCallback callback) {
-    if (code.empty()) {
-        if (callback) callback({}, "missing_code");
-        return;
-    }
-    FetchJson(ServiceUrl(service::kApi, LhbStockDetailPath(code)),
-              [callback = std::move(callback)](const ApiResponse& r) { ParseLhbStockDetail(r, callback); });
+    FetchLhbLines(*this, code, "missing_code", LhbStockDetailPath(code), ParseLhbStockDetail, std::move(callback));
 }
 
 void ApiClient::FetchLhbStockBranches(const std::string& code, const std::string& cycle,
                                       BoardLinesCallback callback) {
-    if (code.empty()) {
-        if (callback) callback({}, "missing_code");
-        return;
-    }
-    FetchJson(ServiceUrl(service::kApi, LhbStockBranchesPath(code, cycle)),
-              [callback = std::move(callback)](const ApiResponse& r) { ParseLhbStockBranches(r, callback); });
+    FetchLhbLines(*this, code, "missing_code", LhbStockBranchesPath(code, cycle), ParseLhbStockBranches,
+                  std::move(callback));
 }
 
 void ApiClient::FetchLhbStockInstitutions(const std::string& code, BoardLinesCallback callback) {
-    if (code.empty()) {
-        if (callback) callback({}, "missing_code");
-        return;
-    }
-    FetchJson(ServiceUrl(service::kApi, LhbStockInstitutionsPath(code)),
-              [callback = std::move(callback)](const ApiResponse& r) { ParseLhbStockInstitutions(r, callback); });
+    FetchLhbLines(*this, code, "missing_code", LhbStockInstitutionsPath(code), ParseLhbStockInstitutions,
+                  std::move(callback));
 }
