@@ -7,7 +7,7 @@
 #include <wx/taskbar.h>
 
 #include "app/kelvane_app.h"
-#include "app/watch_list_control.h"
+#include "watchlist/watch_list_control.h"
 #include "app/state_files.h"
 #include "app/ui_prefs.h"
 #include "platform/gui/global_hotkeys.h"

@@ -20,6 +20,13 @@
 #include "app/ui_prefs.h"
 #include "core/api_client.h"
 #include "core/records.h"
+#include "ui/navigation/nav_frame_types.h"
+#include "watchlist/watch_frame_types.h"
+#include "account/dialogs/account_frame_types.h"
+#include "ui/detail/detail_frame_types.h"
+#include "ui/research/research_frame_types.h"
+#include "ui/info/info_frame_types.h"
+#include "analysis/dialogs/analysis_frame_types.h"
 
 class GlobalHotKeys;
 class QuoteColumnsHeaderPanel;
@@ -163,67 +170,6 @@ public:
     void OnFrameActivate(wxActivateEvent& event);
     void CloseChildWindows();
 
-    // ---- navigation, lists and search (their views fill these in)
-    void OnNavListSelected(wxCommandEvent& event);
-    void OnListSetFocus(wxFocusEvent& event);
-    void OnListKeyDown(wxKeyEvent& event);
-    void OnNavigationKey(wxNavigationKeyEvent& event);
-    void OnCharHook(wxKeyEvent& event);
-    void OnSearchText(wxCommandEvent& event);
-    void OnSearchTextEnter(wxCommandEvent& event);
-    void OnSearchKeyDown(wxKeyEvent& event);
-    void OnCandidateListSelected(wxCommandEvent& event);
-    void OnCandidateListDClick(wxCommandEvent& event);
-    void OnCandidateListKeyDown(wxKeyEvent& event);
-    void OnSearchTimer(wxTimerEvent& event);
-    void OnSortModeChoice(wxCommandEvent& event);
-    void ClearSearchCandidates();
-    bool OpenSelectedCandidateDetail(WatchListControl* list);
-    void ShowNavRoot(bool restoreSelection);
-    void ShowWatchListView(bool focusCategory, bool reload);
-    void UpdateListHeaderLabel();
-    void RefreshMainList();
-    void SpeakSelectedWatchQuote(bool interrupt);
-    void ToggleQuoteMode(bool interrupt);
-    bool HandleStockShortcutKey(wxKeyEvent& event);
-    bool HandleLeftRightKey(int keyCode);
-    void EnsureInstrumentLists(std::function<void()> completion);
-    void StartFullQuotesDownload();
-    void ShowGlobalIndicesDialog();
-    void ShowMainIndicesDialog();
-
-    // ---- watch list, alerts, broadcast
-    void OnAlertTimer(wxTimerEvent& event);
-    void OnBroadcastTimer(wxTimerEvent& event);
-    void OnWatchRefreshTimer(wxTimerEvent& event);
-    void OnWatchListSelected(wxCommandEvent& event);
-    void OpenSelectedListItem();
-    void OnWatchCategoryChoice(wxCommandEvent& event);
-    void OnWatchListContextMenu(wxContextMenuEvent& event);
-    void OnWatchListSetFocus(wxFocusEvent& event);
-    void RefreshWatchQuotes();
-    void ShowAlertManagerDialog();
-    void ShowAutoBroadcastDialog();
-    void RefreshBroadcastQueueList();
-    void ShowCategoryManagerDialog();
-
-    // ---- account
-    void SendSavedLogin(const std::string& phone, const std::string& password, bool remember, bool autoLogin);
-    void ShowLoginDialog();
-    void ShowAccountCenterDialog();
-
-    // ---- detail view, company data, analysis
-    void ShowRealtimeTradesDialog(const StockItem& stock);
-    void ShowMarketDetailDialog(const StockItem& stock);
-    void ShowF10Dialog();
-    void ShowIntradayMaDialog(const StockItem& stock);
-    void ShowMovingAverageDialog(const StockItem& stock);
-    void ShowHistoryMaStatsDialog(const StockItem& stock);
-    void ShowIndicatorAnalysisDialog();
-    void ShowCandlePatternDialog();
-    void ShowStrategySignalDialog();
-    void ShowIndicatorSettingsDialog();
-
     // ---- members (the API client first: it exists before anything else of the frame and is
     //      destroyed last, waiting for the tasks in flight)
     ApiClient apiClient;
@@ -294,33 +240,14 @@ public:
     int32_t detailChartAdjustSelection = 0;
     LoginPrefs loginPrefs;
 
-    // Account state.
-    bool loggedIn = false;
-    std::string accountPhone;
-    std::string sessionToken;
-    int64_t userId = 0;
-
-    // Navigation and list state.
-    int32_t listLevel = 0;  // 0 root, 1 category, 2 data list
-    int32_t listMode = 0;   // 0 stock rows, 1 news rows, 2 region sectors, ...
-    bool sectorConstituentsShown = false;
-    bool navActivationMark = false;
-    bool overlayActive = false;
-    wxString currentCategory;
-
-    // Watch list, alerts and broadcast.
-    std::vector<StockItem> watchStocks;
-    int32_t nextAlertId = 1;
-    std::vector<AlertTask> alerts;
-    std::vector<std::string> alertHits;
-    int32_t broadcastMode = 0;
-    int32_t broadcastIntervalSeconds = 10;
-    std::map<std::string, BroadcastTask> broadcastTasks;
-    std::vector<std::string> broadcastOrder;
-    int32_t broadcastPosition = 0;
-    std::deque<std::string> broadcastRotation;
-    int32_t broadcastMinGapSeconds = 2;
-    wxDialog* autoBroadcastDialog = nullptr;
+    // ---- the features' members, each declared in its own folder
+#include "ui/navigation/nav_frame_members.inc"
+#include "watchlist/watch_frame_members.inc"
+#include "account/dialogs/account_frame_members.inc"
+#include "ui/detail/detail_frame_members.inc"
+#include "ui/research/research_frame_members.inc"
+#include "ui/info/info_frame_members.inc"
+#include "analysis/dialogs/analysis_frame_members.inc"
 
 private:
     void BuildMainLayout();

@@ -13,7 +13,7 @@
 #include "app/access_keys.h"
 #include "app/main_frame.h"
 #include "app/panels.h"
-#include "app/watch_list_control.h"
+#include "watchlist/watch_list_control.h"
 #include "platform/gui/global_hotkeys.h"
 #include "speech/accessible.h"
 #include "speech/accessible_naming.h"

@@ -5,7 +5,7 @@
 
 #include "app/access_keys.h"
 #include "app/main_frame.h"
-#include "app/watch_list_control.h"
+#include "watchlist/watch_list_control.h"
 
 namespace {
 wxString U(const char* text) { return wxString::FromUTF8(text); }

@@ -12,7 +12,7 @@
 #include "speech/speech_engines.h"
 #include "platform/gui/global_hotkeys.h"
 #include "app/ui_prefs.h"
-#include "app/watch_list_control.h"
+#include "watchlist/watch_list_control.h"
 #include "core/atomic_file.h"
 #include "core/endpoints.h"
 #include "frame_fixture.h"

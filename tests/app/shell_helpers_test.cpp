@@ -10,9 +10,9 @@
 
 #include "app/access_keys.h"
 #include "app/dialog_keys.h"
-#include "app/market_chart_panel.h"
+#include "ui/detail/market_chart_panel.h"
 #include "app/panels.h"
-#include "app/watch_list_control.h"
+#include "watchlist/watch_list_control.h"
 #include "frame_fixture.h"
 #include "platform/gui/global_hotkeys.h"
 

@@ -17,7 +17,7 @@ function(kq_add_gui_test_dir dir)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS gui TIMEOUT 300 RUN_SERIAL TRUE)
 endfunction()
 
-foreach(dir speech app ui watchlist gui)
+foreach(dir speech app ui watchlist account/dialogs analysis/dialogs gui)
   kq_add_gui_test_dir(${dir})
 endforeach()
 

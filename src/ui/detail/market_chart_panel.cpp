@@ -1,4 +1,4 @@
-#include "app/market_chart_panel.h"
+#include "ui/detail/market_chart_panel.h"
 
 #include <wx/dcbuffer.h>
 

@@ -1,4 +1,4 @@
-#include "app/watch_list_control.h"
+#include "watchlist/watch_list_control.h"
 
 #include <memory>
 

@@ -1,0 +1,2 @@
+#pragma once
+// Types that the main window's analysis dialogs members need; included by main_frame.h before the class.
