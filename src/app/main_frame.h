@@ -21,6 +21,7 @@
 #include "core/api_client.h"
 #include "core/records.h"
 #include "ui/navigation/nav_frame_types.h"
+#include "ui/navigation/search_frame_types.h"
 #include "watchlist/watch_frame_types.h"
 #include "account/dialogs/account_frame_types.h"
 #include "ui/detail/detail_frame_types.h"
@@ -242,6 +243,7 @@ public:
 
     // ---- the features' members, each declared in its own folder
 #include "ui/navigation/nav_frame_members.inc"
+#include "ui/navigation/search_frame_members.inc"
 #include "watchlist/watch_frame_members.inc"
 #include "account/dialogs/account_frame_members.inc"
 #include "ui/detail/detail_frame_members.inc"

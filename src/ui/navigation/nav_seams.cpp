@@ -17,26 +17,7 @@ void MainFrame::OnListSetFocus(wxFocusEvent& event) { event.Skip(); }
 void MainFrame::OnListKeyDown(wxKeyEvent& event) { event.Skip(); }
 void MainFrame::OnNavigationKey(wxNavigationKeyEvent& event) { event.Skip(); }
 void MainFrame::OnCharHook(wxKeyEvent& event) { event.Skip(); }
-void MainFrame::OnSearchText(wxCommandEvent&) {}
-void MainFrame::OnSearchTextEnter(wxCommandEvent&) {}
-void MainFrame::OnSearchKeyDown(wxKeyEvent& event) { event.Skip(); }
-void MainFrame::OnCandidateListSelected(wxCommandEvent&) {}
-void MainFrame::OnCandidateListDClick(wxCommandEvent&) {}
-void MainFrame::OnCandidateListKeyDown(wxKeyEvent& event) { event.Skip(); }
-void MainFrame::OnSearchTimer(wxTimerEvent&) {}
 void MainFrame::OnSortModeChoice(wxCommandEvent&) {}
-
-void MainFrame::ClearSearchCandidates() {
-    searchTimer.Stop();
-    if (!candidateList) return;
-    candidateList->SetRows({});
-    if (candidateList->IsShown()) {
-        candidateList->Hide();
-        if (searchArea) searchArea->Layout();
-    }
-}
-
-bool MainFrame::OpenSelectedCandidateDetail(WatchListControl*) { return false; }
 
 void MainFrame::ShowNavRoot(bool) {}
 
@@ -76,12 +57,3 @@ void MainFrame::SpeakSelectedWatchQuote(bool interrupt) {
 void MainFrame::ToggleQuoteMode(bool) { OnMenuNotBuilt(U("报价模式")); }
 bool MainFrame::HandleStockShortcutKey(wxKeyEvent&) { return false; }
 bool MainFrame::HandleLeftRightKey(int) { return false; }
-void MainFrame::EnsureInstrumentLists(std::function<void()>) {}
-
-void MainFrame::StartFullQuotesDownload() {
-    if (closing.load() || !frameActive || !IsShown() || IsIconized()) return;
-    // The whole-market snapshot is requested by the market lists once they exist.
-}
-
-void MainFrame::ShowGlobalIndicesDialog() { OnMenuNotBuilt(U("全球指数")); }
-void MainFrame::ShowMainIndicesDialog() { OnMenuNotBuilt(U("沪深主要指数")); }
