@@ -1,7 +1,9 @@
 #pragma once
-// The owner-drawn list used for the navigation list, the search candidates and the watch list. Its
-// rows are WatchListRow records; each row is an accessible child with its own spoken text.
+// The owner-drawn list used for the navigation list, the search candidates, the content list and the
+// lists inside dialogs. Its rows are WatchListRow records drawn in one of three looks (quote card,
+// detail card, plain line); each row is an accessible child with its own spoken text.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <wx/vlbox.h>
@@ -9,19 +11,38 @@
 #include "core/records.h"
 #include "speech/accessible.h"
 
+// The text that stands for a row when it is spoken: a quote row's name, code and values, any other
+// row's text alone.
+std::string AppendQuotePhrase(const WatchListRow& row);
+// A row as AppendRow and SetRow store it: an empty text takes the name; an empty accessible text
+// becomes the text followed by the non-empty detail lines, each after a fullwidth comma.
+WatchListRow NormaliseWatchListRow(WatchListRow row);
+// Colour of a value cell by its trend: up red, down green, flat grey.
+wxColour TrendColour(int32_t trend);
+
 class WatchListControl : public wxVListBox, public AccessibleRowSource {
 public:
     WatchListControl(wxWindow* parent, wxWindowID id);
     ~WatchListControl() override;
 
-    // Row storage; callers refresh the control after changing it (RefreshRows).
+    // Row storage. Prefer the operations below; code that writes `rows` directly calls RefreshRows.
     std::vector<WatchListRow> rows;
     bool detailsVisible = false;
     int32_t hoverRow = -1;
-    int64_t keyGuardDeadline = 0;
+    int64_t keyGuardDeadline = 0;  // steady clock, nanoseconds
+
+    void AppendRow(const WatchListRow& row);
+    void AppendTextRow(const std::string& text);
+    // Replaces one row in place: item count, selection and hover row stay; no event.
+    void SetRow(unsigned index, const WatchListRow& row);
+    void ClearRows();
+    std::string GetRowText(unsigned index) const;
+    int GetRowCount() const { return static_cast<int>(rows.size()); }
+    void SetDetailsVisible(bool visible);
 
     // Takes the row count from `rows` and repaints.
     void RefreshRows();
+    // Replaces every row (normalised as AppendRow does); keeps the selection when it is still a row.
     void SetRows(std::vector<WatchListRow> newRows);
 
     // AccessibleRowSource
@@ -32,7 +53,7 @@ public:
     void SelectRow(int index, bool announceIfSame);
     // Makes the screen reader read the selected row again.
     void NotifyWatchSelection();
-    // Rebuilds the selected row's accessible text; the watch list's own code refines it.
+    // The selected row's accessible text becomes its fresh quote phrase (its bare text for other rows).
     void UpdateSelectedRowAccessibleText();
 
 protected:
@@ -41,6 +62,12 @@ protected:
     void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const override;
 
 private:
+    void DrawQuoteCard(wxDC& dc, const wxRect& rect, const WatchListRow& row, bool selected) const;
+    void DrawDetailCard(wxDC& dc, const wxRect& rect, const WatchListRow& row, bool selected) const;
+    void DrawSignedValueText(wxDC& dc, const std::string& text, int left, int top, int32_t trend, bool bold) const;
+    wxFont DerivedFont(int pointSize, int weight) const;
+    void SendActivation();
+
     void OnMouseDown(wxMouseEvent& event);
     void OnLeftDClick(wxMouseEvent& event);
     void OnMouseMotion(wxMouseEvent& event);

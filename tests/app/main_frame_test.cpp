@@ -434,9 +434,19 @@ TEST_F(FrameTest, ShellCommandsAndWindowMessages) {
     EXPECT_EQ(frame->HandleInstanceMessage(kMessageShow, 0, 0), 0);
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(frame->hostReaderWindow, 77u) << "a zero handle is not recorded";
-    // Commands whose views are not there yet still report on the status line.
+    // The alert manager opens from its shell command.
+    bool managerShown = false;
+    RunLater([&managerShown] {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* d = dynamic_cast<wxDialog*>(w);
+            if (d && d->IsModal() && d->GetTitle() == U("预警管理")) {
+                managerShown = true;
+                d->EndModal(wxID_OK);
+            }
+        }
+    }, 300);
     EXPECT_EQ(frame->HandleInstanceMessage(kMessageShellCommand, 15, 0), 1);
-    EXPECT_TRUE(PumpUntil([this] { return StatusText() == "「预警管理」功能尚未接入"; }, 1000));
+    EXPECT_TRUE(PumpUntil([&managerShown] { return managerShown; }, 3000));
     // Everything is refused while closing.
     frame->HandleInstanceMessage(kMessageClose, 0, 0);
     EXPECT_TRUE(frame->IsClosing());

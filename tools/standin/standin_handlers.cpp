@@ -1,6 +1,11 @@
 #include "standin/standin_server.h"
 
+#include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "support/account_server.h"
 
@@ -25,8 +30,46 @@ void InstallAccountService(StandinServer& server) {
     });
 }
 
+// Prices that move, so that price alerts and the spoken broadcast have something to report: each
+// request for 平安银行 (sz000001) answers the next price of a cycle from the previous close up by 0.5 %
+// steps to +10 %, then back to the previous close. The other fields come from the fixture.
+std::string MovingTencentQuote(const std::string& fixture, int64_t step) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tilde; (tilde = fixture.find('~', start)) != std::string::npos; start = tilde + 1) {
+        fields.push_back(fixture.substr(start, tilde - start));
+    }
+    fields.push_back(fixture.substr(start));
+    if (fields.size() < 33) return fixture;
+    const double previousClose = std::atof(fields[4].c_str());
+    const double price = std::round(previousClose * (1.0 + 0.005 * static_cast<double>(step % 21)) * 100.0) / 100.0;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", price);
+    fields[3] = buffer;
+    std::snprintf(buffer, sizeof buffer, "%.2f", price - previousClose);
+    fields[31] = buffer;
+    std::snprintf(buffer, sizeof buffer, "%.2f", previousClose > 0 ? (price - previousClose) / previousClose * 100 : 0.0);
+    fields[32] = buffer;
+    std::string out = fields[0];
+    for (size_t i = 1; i < fields.size(); ++i) out += "~" + fields[i];
+    return out;
+}
+
+void InstallMovingPrices(StandinServer& server) {
+    auto requests = std::make_shared<std::atomic<int64_t>>(0);
+    const std::string dir = server.fixturesDir();
+    server.Handle("tencent_quote", "GET", "/q=sz000001", [requests, dir](const RecordedRequest& r) {
+        ScriptedReply reply = StandinServer::FixtureReply(dir, "tencent_quote", r);
+        if (reply.status == 200) reply.body = MovingTencentQuote(reply.body, requests->fetch_add(1));
+        return reply;
+    });
+}
+
 }  // namespace
 
 // Handlers for what fixture files cannot express (state kept between requests, answers computed from
 // the request) are installed here, one call per group, as the stand-in grows.
-void InstallStandinHandlers(StandinServer& server) { InstallAccountService(server); }
+void InstallStandinHandlers(StandinServer& server) {
+    InstallAccountService(server);
+    InstallMovingPrices(server);
+}

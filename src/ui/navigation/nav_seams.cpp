@@ -2,10 +2,12 @@
 // focus, status) and otherwise says on the status line that the feature is not there yet; none of them
 // pretends to have data. The view's own files replace these, one by one.
 #include <wx/choice.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "app/main_frame.h"
 #include "app/panels.h"
+#include "app/text_helpers.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
@@ -17,20 +19,34 @@ void MainFrame::OnListSetFocus(wxFocusEvent& event) { event.Skip(); }
 void MainFrame::OnListKeyDown(wxKeyEvent& event) { event.Skip(); }
 void MainFrame::OnNavigationKey(wxNavigationKeyEvent& event) { event.Skip(); }
 void MainFrame::OnCharHook(wxKeyEvent& event) { event.Skip(); }
-void MainFrame::OnSortModeChoice(wxCommandEvent&) {}
+void MainFrame::OnSortModeChoice(wxCommandEvent&) {
+    const int selection = sortChoice ? sortChoice->GetSelection() : 0;
+    watchSortMode = selection >= 1 && selection <= 4 ? selection : 0;
+    RefreshMainList();
+    ShowStatusMessage(GetWatchSortModeName());
+}
 
 void MainFrame::ShowNavRoot(bool) {}
 
-void MainFrame::ShowWatchListView(bool focusCategory, bool) {
-    // The shell's part: the watch view becomes current and takes the focus. Loading the categories
-    // and rows belongs to the watch list.
+void MainFrame::ShowWatchListView(bool focusCategory, bool reload) {
+    // The shell's part: the watch view becomes current, loads when it is not shown yet or a reload is
+    // asked for, and takes the focus.
+    if (listLevel == 2) RestoreNavList();
     overlayActive = false;
-    currentCategory = U("自选股");
-    if (focusCategory && categoryChoice && categoryChoice->IsShown() && categoryChoice->IsEnabled()) {
-        categoryChoice->SetFocus();
-    } else if (watchList) {
-        watchList->SetFocus();
+    pendingWatchFocus = focusCategory;
+    if (!reload && currentCategory == U("自选股") && listMode == 0 && watchList) {
+        RestoreWatchSelection();
+        if (pendingWatchFocus && categoryChoice && categoryChoice->IsShown() && categoryChoice->IsEnabled()) {
+            ApplyPendingWatchFocus();
+        } else {
+            pendingWatchFocus = false;
+            watchList->SetFocus();
+        }
+        return;
     }
+    currentCategory = U("自选股");
+    LoadWatchCategories();
+    if (!pendingWatchFocus && watchList) watchList->SetFocus();
 }
 
 void MainFrame::UpdateListHeaderLabel() {
@@ -40,10 +56,60 @@ void MainFrame::UpdateListHeaderLabel() {
 }
 
 void MainFrame::RefreshMainList() {
-    if (!watchList) return;
-    watchList->detailsVisible = watchQuoteDetailsVisible;
-    watchList->RefreshRows();
+    // The least the watch view needs: sorted quote rows, updated in place while the row count stays,
+    // the selection kept by stock code. Summary line and header are the navigation's.
+    if (closing.load()) return;
+    SortWatchRows();
+    if (overlayActive || !watchList || listMode != 0 || contextMenuOpen) return;
+    const bool wasRefreshing = mainListRefreshing;
+    mainListRefreshing = true;
+    const int selected = watchList->GetSelection();
+    watchList->Freeze();
+    std::vector<WatchListRow> rows;
+    rows.reserve(watchStocks.size());
+    for (const StockItem& stock : watchStocks) {
+        RealtimeQuote quote;
+        const bool found = watch::FindQuoteInCache(watchQuoteCache, stock, &quote);
+        rows.push_back(watch::BuildQuoteRow(stock, found ? &quote : nullptr));
+    }
+    if (rows.size() == watchList->rows.size()) {
+        // In place: a row keeps the text the screen reader last got, so a refresh announces nothing.
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::string kept = watchList->rows[i].accessible_text;
+            rows[i].accessible_text = kept.empty() ? AppendQuotePhrase(rows[i]) : kept;
+            watchList->rows[i] = std::move(rows[i]);
+        }
+        watchList->RefreshAll();
+    } else {
+        for (WatchListRow& row : rows) row.accessible_text = AppendQuotePhrase(row);
+        watchList->ClearRows();
+        watchList->SetRows(std::move(rows));
+    }
+    if (watchList->GetRowCount() > 0) {
+        if (selected != wxNOT_FOUND) rememberedWatchIndex = selected;
+        RestoreWatchSelection();
+    }
+    watchList->Thaw();
+    mainListRefreshing = wasRefreshing;
 }
+
+void MainFrame::UpdateQuoteHeaderVisibility() {
+    if (!categoryChoice) return;
+    const bool show = currentCategory == U("自选股") && !watchCategories.empty() && categoriesLoaded;
+    categoryChoice->Show(show);
+    if (categoryLabel) categoryLabel->Show(show);
+    if (wxWindow* parent = categoryChoice->GetParent()) parent->Layout();
+}
+
+void MainFrame::AnnounceSelectedRow(int row) {
+    if (listMode == 0 && row >= 0 && static_cast<size_t>(row) < watchStocks.size()) {
+        const StockItem& stock = watchStocks[static_cast<size_t>(row)];
+        ShowStatusMessage(Utf8ToWx(stock.name + " " + stock.code));
+    }
+}
+
+// The instrument catalogue is not loaded by anything yet: no code is known.
+const StockItem* MainFrame::LookupWatchInstrument(const std::string&) const { return nullptr; }
 
 void MainFrame::SpeakSelectedWatchQuote(bool interrupt) {
     int selection = watchList ? watchList->GetSelection() : wxNOT_FOUND;

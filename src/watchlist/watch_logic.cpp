@@ -1,0 +1,480 @@
+#include "watchlist/watch_logic.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+#include "core/client_text.h"
+
+namespace watch {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+std::string Trim(const std::string& text) {
+    size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const rapidjson::Value* Member(const rapidjson::Value& object, const char* key) {
+    if (!object.IsObject()) return nullptr;
+    auto it = object.FindMember(key);
+    return it == object.MemberEnd() ? nullptr : &it->value;
+}
+
+const rapidjson::Value* FirstArray(const rapidjson::Value& root, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const rapidjson::Value* value = Member(root, key);
+        if (value && value->IsArray()) return value;
+    }
+    return nullptr;
+}
+
+std::string FirstString(const rapidjson::Value& object, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const rapidjson::Value* value = Member(object, key);
+        if (value && value->IsString()) return std::string(value->GetString(), value->GetStringLength());
+    }
+    return {};
+}
+
+const rapidjson::Value* FirstPresent(const rapidjson::Value& object, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        if (const rapidjson::Value* value = Member(object, key)) return value;
+    }
+    return nullptr;
+}
+
+std::string FixedText(double value, int decimals) {
+    if (!std::isfinite(value)) value = 0;
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) return "0";
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Code forms
+
+std::string SplitCode(const std::string& code, std::string* market) {
+    const std::string trimmed = Trim(code);
+    std::string bare = trimmed, word;
+    const size_t dot = trimmed.find('.');
+    if (dot != std::string::npos) {
+        bare = Lower(trimmed.substr(0, dot));
+        word = Lower(trimmed.substr(dot + 1));
+    } else {
+        const std::string lower = Lower(trimmed);
+        for (const char* prefix : {"sh", "sz", "bj", "kc"}) {
+            if (lower.rfind(prefix, 0) == 0) {
+                word = prefix;
+                bare = lower.substr(2);
+                break;
+            }
+        }
+    }
+    if (market) *market = word;
+    return bare;
+}
+
+bool IsIndexStock(const StockItem& stock) {
+    const std::string market = Lower(stock.market);
+    if (market == "index") return true;
+    if (!market.empty()) return false;
+    return Upper(Trim(stock.code)).find('.') != std::string::npos && stock.name.find("指数") != std::string::npos;
+}
+
+bool IsFundStock(const StockItem& stock) {
+    const std::string market = Lower(stock.market);
+    if (market == "fund") return true;
+    if (!market.empty()) return false;
+    return IsFundCode(SplitCode(stock.code, nullptr));
+}
+
+std::string WatchCodeOf(const StockItem& stock) {
+    std::string code = Lower(stock.market) == "index" ? Upper(Trim(stock.code)) : SplitCode(stock.code, nullptr);
+    return code.empty() ? Trim(stock.code) : code;
+}
+
+std::string WatchKeyOf(const std::string& code) {
+    const std::string lower = Lower(Trim(code));
+    if (lower.find('.') != std::string::npos) return lower;
+    const std::string bare = Lower(SplitCode(code, nullptr));
+    return bare.empty() ? Trim(code) : bare;
+}
+
+std::string InstrumentKeyOf(const StockItem& stock) {
+    const std::string market = Lower(stock.market);
+    return stock.code + "." + market;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replies
+
+int32_t ReadIdValue(const rapidjson::Value* value) {
+    if (!value) return 0;
+    if (value->IsInt()) return value->GetInt();
+    if (value->IsString()) {
+        const char* text = value->GetString();
+        while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f') {
+            ++text;
+        }
+        long long number = 0;
+        bool negative = false;
+        if (*text == '+' || *text == '-') negative = *text++ == '-';
+        while (*text >= '0' && *text <= '9') {
+            number = number * 10 + (*text++ - '0');
+            if (number > INT_MAX) break;
+        }
+        if (negative) number = -number;
+        return static_cast<int32_t>(std::clamp<long long>(number, INT_MIN, INT_MAX));
+    }
+    return 0;
+}
+
+bool ReadDefaultFlag(const rapidjson::Value* value) {
+    if (!value) return false;
+    if (value->IsBool()) return value->GetBool();
+    if (value->IsInt()) return value->GetInt() != 0;
+    if (value->IsString()) {
+        const std::string text(value->GetString(), value->GetStringLength());
+        return text == "1" || text == "true" || text == "TRUE";
+    }
+    return false;
+}
+
+ParsedCategories ParseWatchCategories(const rapidjson::Value& root) {
+    ParsedCategories out;
+    const rapidjson::Value* array = FirstArray(root, {"data", "categories", "list"});
+    if (!array) return out;
+    for (const rapidjson::Value& element : array->GetArray()) {
+        if (!element.IsObject()) continue;
+        WatchCategory category;
+        category.id = ReadIdValue(Member(element, "id"));
+        category.name = FirstString(element, {"name"});
+        const rapidjson::Value* flag = Member(element, "is_default");
+        if (!flag) flag = Member(element, "isDefault");
+        if (ReadDefaultFlag(flag)) {
+            if (category.id > 0) out.defaultIds.push_back(category.id);
+            continue;
+        }
+        out.categories.push_back(std::move(category));
+    }
+    return out;
+}
+
+ParsedWatchItems ParseWatchItems(const rapidjson::Value& root, const InstrumentLookup& lookup) {
+    ParsedWatchItems out;
+    const rapidjson::Value* array = FirstArray(root, {"data", "list", "watch", "items"});
+    if (!array) return out;
+    out.arrayFound = true;
+    out.elementCount = array->Size();
+    for (const rapidjson::Value& element : array->GetArray()) {
+        if (!element.IsObject()) continue;
+        ParsedWatchItem item;
+        item.categoryId = ReadIdValue(FirstPresent(element, {"category_id", "categoryId"}));
+        StockItem& stock = item.stock;
+        stock.name = FirstString(element, {"stock_name", "stockName", "name"});
+        stock.code = FirstString(element, {"stock_code", "stockCode", "code"});
+        stock.market = Lower(FirstString(element, {"market", "jys", "stock_market"}));
+        if (stock.market == "jj" || stock.market == "etf" || stock.market == "lof") stock.market = "fund";
+        if (stock.market.empty() && IsFundStock(stock)) stock.market = "fund";
+        if (stock.market.empty() && lookup) {
+            if (const StockItem* entry = lookup(Lower(Trim(stock.code)))) {
+                if (stock.name.empty()) stock.name = entry->name;
+                stock.market = entry->market;
+                if (Lower(entry->market) == "index" && (stock.code.empty() || stock.code.find('.') == std::string::npos)) {
+                    stock.code = entry->code;
+                }
+            }
+        }
+        if (!AllDigits(SplitCode(stock.code, nullptr))) continue;
+        out.items.push_back(std::move(item));
+    }
+    return out;
+}
+
+std::vector<StockItem> SelectCategoryItems(const std::vector<ParsedWatchItem>& items, int32_t currentCategory,
+                                           const std::vector<int32_t>& defaultIds) {
+    std::vector<StockItem> kept;
+    if (currentCategory < 0) return kept;
+    for (const ParsedWatchItem& item : items) {
+        const bool match =
+            currentCategory > 0
+                ? item.categoryId == currentCategory
+                : item.categoryId == 0 ||
+                      std::find(defaultIds.begin(), defaultIds.end(), item.categoryId) != defaultIds.end();
+        if (match) kept.push_back(item.stock);
+    }
+    if (currentCategory == 0 && kept.empty() && !items.empty() && defaultIds.empty()) {
+        for (const ParsedWatchItem& item : items) kept.push_back(item.stock);
+    }
+    return kept;
+}
+
+bool ClassifyWatchCode(const StockItem& stock) {
+    if (stock.code.empty()) return false;
+    std::string codeMarket;
+    const std::string bare = SplitCode(stock.code, &codeMarket);
+    if (bare.empty()) return false;
+    std::string market = Lower(stock.market.empty() ? codeMarket : stock.market);
+    if (market == "jj" || market == "etf" || market == "lof") market = "fund";
+    if (market == "hk") return bare.size() <= 5;
+    if (market == "sh" || market == "sz" || market == "hs" || market == "a" || market == "cn" || market == "stock") {
+        return bare.size() == 6;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sorting
+
+const char* SortModeName(int32_t mode) {
+    switch (mode) {
+        case kSortChangeDesc: return "涨幅↓";
+        case kSortChangeAsc: return "涨幅↑";
+        case kSortCode: return "代码↑";
+        case kSortName: return "名称↑";
+        default: return "默认";
+    }
+}
+
+void SortWatchStocks(std::vector<StockItem>& stocks, int32_t mode, const SortValueLookup& lookup) {
+    if (mode < kSortChangeDesc || mode > kSortName || stocks.size() < 2) return;
+    struct Key {
+        bool hasValue = false;
+        double value = 0;
+        std::string text;  // bare code, or the lower-cased name for mode 4
+        size_t index = 0;
+    };
+    std::vector<Key> keys(stocks.size());
+    for (size_t i = 0; i < stocks.size(); ++i) {
+        Key& key = keys[i];
+        key.index = i;
+        const StockItem& stock = stocks[i];
+        if (mode == kSortName) {
+            key.text = Lower(stock.name.empty() ? stock.code : stock.name);
+        } else {
+            key.text = SplitCode(stock.code, nullptr);
+            if (mode != kSortCode && lookup) key.hasValue = lookup(stock, &key.value);
+        }
+    }
+    auto less = [mode](const Key& a, const Key& b) {
+        if (mode == kSortCode || mode == kSortName) return a.text < b.text;
+        if (a.hasValue != b.hasValue) return a.hasValue;
+        if (!a.hasValue || a.value == b.value) return a.text < b.text;
+        return mode == kSortChangeAsc ? a.value < b.value : a.value > b.value;
+    };
+    std::stable_sort(keys.begin(), keys.end(), less);
+    std::vector<StockItem> sorted;
+    sorted.reserve(stocks.size());
+    for (const Key& key : keys) sorted.push_back(std::move(stocks[key.index]));
+    stocks = std::move(sorted);
+}
+
+bool FindQuoteInCache(const std::map<std::string, RealtimeQuote>& cache, const StockItem& stock,
+                      RealtimeQuote* out) {
+    if (!out) return false;
+    auto exact = cache.find(stock.code);
+    if (exact != cache.end()) {
+        *out = exact->second;
+        return true;
+    }
+    const std::string key = InstrumentKeyOf(stock);
+    const std::string bare = Lower(SplitCode(stock.code, nullptr));
+    if (bare.empty()) return false;
+    for (const auto& [code, quote] : cache) {
+        StockItem other{std::string(), code, stock.market};
+        if (Lower(SplitCode(code, nullptr)) == bare || InstrumentKeyOf(other) == key) {
+            *out = quote;
+            return true;
+        }
+    }
+    return false;
+}
+
+int RestoreTarget(const std::vector<StockItem>& stocks, int rowCount, const std::string& rememberedCode,
+                  int rememberedIndex) {
+    if (rowCount <= 0) return -1;
+    if (!rememberedCode.empty()) {
+        for (size_t i = 0; i < stocks.size() && static_cast<int>(i) < rowCount; ++i) {
+            if (stocks[i].code == rememberedCode) return static_cast<int>(i);
+        }
+    }
+    if (rememberedIndex >= 0 && rememberedIndex < rowCount) return rememberedIndex;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Alerts
+
+bool ParseAlertPrice(const std::string& text, double* price) {
+    const std::string trimmed = Trim(text);
+    if (trimmed.empty()) return false;
+    double value = 0;
+    auto result = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+    if (result.ec != std::errc() || result.ptr != trimmed.data() + trimmed.size()) return false;
+    if (!std::isfinite(value) || value <= 0) return false;
+    if (price) *price = value;
+    return true;
+}
+
+bool AlertConditionHolds(bool up, double price, double target) { return up ? price >= target : price <= target; }
+
+std::string StockLabel(const StockItem& stock) { return stock.name.empty() ? stock.code : stock.name; }
+
+std::string AlertHitLine(const StockItem& stock, double price) {
+    return StockLabel(stock) + " " + stock.code + " 触发 " + FixedText(price, 2);
+}
+
+std::string AlertTriggeredText(const StockItem& stock, bool up, double target, double price) {
+    return std::string("预警触发\n股票: ") + StockLabel(stock) + " " + stock.code + "\n方向: " + (up ? "上涨" : "下跌") +
+           "\n触发价: " + FixedText(target, 2) + "\n当前价: " + FixedText(price, 2) + "\n状态: 已自动从预警管理移除";
+}
+
+std::string AlertManagerRow(const AlertTask& task) {
+    return task.stock.name + " " + task.stock.code + (task.is_up ? " 上涨 " : " 下跌 ") + FixedText(task.target, 2);
+}
+
+std::string AlertAddedText(const StockItem& stock, bool up, double price) {
+    return "已添加预警: " + StockLabel(stock) + " " + (up ? "上涨 " : "下跌 ") + FixedText(price, 2);
+}
+
+const char* AlertSoundFile(bool up) { return up ? "sous/sz.wav" : "sous/xdyd.wav"; }
+
+// ---------------------------------------------------------------------------------------------
+// Broadcast
+
+std::deque<std::string> BuildIntervalRotation(const std::vector<std::string>& order,
+                                              const std::map<std::string, BroadcastTask>& tasks) {
+    if (order.empty()) return BuildChangeRotation(tasks);
+    std::deque<std::string> rotation;
+    for (const std::string& code : order) {
+        if (tasks.count(code)) rotation.push_back(code);
+    }
+    return rotation;
+}
+
+std::deque<std::string> BuildChangeRotation(const std::map<std::string, BroadcastTask>& tasks) {
+    std::deque<std::string> rotation;
+    for (const auto& entry : tasks) rotation.push_back(entry.first);
+    return rotation;
+}
+
+int32_t ParseBroadcastInterval(const std::string& text, int32_t current) {
+    long long value = 0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (result.ec == std::errc::result_out_of_range && !text.empty() && text[0] != '-') {
+        return kMaxBroadcastIntervalSeconds;
+    }
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value <= 0) return current;
+    return static_cast<int32_t>(std::min<long long>(value, kMaxBroadcastIntervalSeconds));
+}
+
+int32_t BroadcastTimerMs(int32_t mode, int32_t intervalSeconds) {
+    if (mode == 1) return 2000;
+    return std::clamp(intervalSeconds, 1, kMaxBroadcastIntervalSeconds) * 1000;
+}
+
+bool ShouldAnnouncePriceChange(double lastPrice, int64_t lastAnnounced, double price, int64_t now, int32_t gap) {
+    const bool first = lastPrice == 0;
+    const bool changed = !first && !(price == lastPrice);
+    const bool due = now - lastAnnounced >= gap;
+    return (first || changed) && due;
+}
+
+std::string BroadcastRowText(const BroadcastTask& task) { return task.stock.name + " " + task.stock.code; }
+
+// ---------------------------------------------------------------------------------------------
+// Category manager
+
+std::vector<WatchCategory> ParseManageableCategories(const rapidjson::Value& root) {
+    std::vector<WatchCategory> out;
+    const rapidjson::Value* array = root.IsObject() ? FirstArray(root, {"data", "categories", "list"}) : nullptr;
+    if (!array) return out;
+    for (const rapidjson::Value& element : array->GetArray()) {
+        if (!element.IsObject()) continue;
+        WatchCategory category;
+        category.id = ReadIdValue(Member(element, "id"));
+        category.name = FirstString(element, {"name"});
+        const rapidjson::Value* flag = Member(element, "is_default");
+        if (!flag) flag = Member(element, "isDefault");
+        if (ReadDefaultFlag(flag) || category.id < 1 || category.name.empty()) continue;
+        out.push_back(std::move(category));
+    }
+    return out;
+}
+
+std::string CategoryManagerRow(const WatchCategory& category) {
+    return category.name + "  (ID:" + std::to_string(category.id) + ")";
+}
+
+std::string CategoryDeleteFailureText(const std::string& mappedText) {
+    const std::string lower = Lower(mappedText);
+    for (const char* marker : {"undefined method", "unknown action", "deletecategory"}) {
+        if (lower.find(marker) != std::string::npos) {
+            return "服务器端未更新删除分类接口，请先发布最新版 api.php / membership_app.php";
+        }
+    }
+    return mappedText;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quote texts
+
+std::string FormatPrice(double value) { return FixedText(value, 2); }
+
+WatchListRow BuildQuoteRow(const StockItem& stock, const RealtimeQuote* quote) {
+    WatchListRow row;
+    row.is_quote_row = 1;
+    row.name = StockLabel(stock);
+    row.code = stock.code;
+    row.text = row.name + " " + stock.code;
+    if (quote) {
+        const int32_t trend = quote->ud > 0 ? kTrendUp : quote->ud < 0 ? kTrendDown : kTrendFlat;
+        row.price_text = FixedText(quote->p, 2);
+        row.change_text = (quote->ud > 0 ? "+" : "") + FixedText(quote->ud, 2);
+        row.change_percent_text = (quote->pc > 0 ? "+" : "") + FixedText(quote->pc, 2) + "%";
+        row.price_trend = trend;
+        row.change_trend = trend;
+        row.change_percent_trend = quote->pc > 0 ? kTrendUp : quote->pc < 0 ? kTrendDown : kTrendFlat;
+    } else {
+        row.price_text = "--";
+        row.change_text = "--";
+        row.change_percent_text = "--";
+    }
+    return row;
+}
+
+std::string QuoteSpeechText(const std::string& name, const QuoteData& quote) {
+    return name + "，最新 " + FixedText(quote.p, 2) + "，涨跌 " + FixedText(quote.ud, 2) + "，涨幅 " +
+           FixedText(quote.pc, 2) + "%";
+}
+
+}  // namespace watch

@@ -1,0 +1,78 @@
+// Whether a stock is in the cloud watchlist: the watched mark per stock, the local mirror of a change
+// on screen, and the membership question of other views.
+#include <algorithm>
+
+#include "app/main_frame.h"
+#include "app/text_helpers.h"
+
+namespace {
+wxString U(const char* text) { return wxString::FromUTF8(text); }
+}  // namespace
+
+void MainFrame::SetStockWatchedFlag(const std::string& code, bool watched) {
+    // The answers belong to the user who was logged in when they came: another login starts afresh.
+    if (watchMembershipUser != userId) {
+        watchMembership.clear();
+        watchMembershipUser = userId;
+    }
+    const std::string key = watch::WatchKeyOf(code);
+    if (!key.empty()) watchMembership[key] = watched;
+}
+
+void MainFrame::AddLocalWatchItem(const StockItem& stock) {
+    SetStockWatchedFlag(watch::WatchCodeOf(stock), true);
+    if (GetCurrentListTitle() != U("自选股")) return;
+    const std::string key = watch::InstrumentKeyOf(stock);
+    const bool present = std::any_of(watchItems.begin(), watchItems.end(),
+                                     [&key](const StockItem& item) { return watch::InstrumentKeyOf(item) == key; });
+    if (present) return;
+    watchItems.insert(watchItems.begin(), stock);
+    RefreshMainList();
+}
+
+void MainFrame::RemoveLocalWatchItem(const std::string& code) {
+    const std::string key = watch::WatchKeyOf(code);
+    SetStockWatchedFlag(code, false);
+    if (GetCurrentListTitle() != U("自选股")) return;
+    auto end = std::remove_if(watchItems.begin(), watchItems.end(), [&key](const StockItem& item) {
+        return watch::WatchKeyOf(watch::WatchCodeOf(item)) == key;
+    });
+    if (end == watchItems.end()) return;
+    watchItems.erase(end, watchItems.end());
+    RefreshMainList();
+}
+
+void MainFrame::CheckWatchMembership(const std::string& code,
+                                     std::function<void(bool inWatchlist, const std::string& error)> callback) {
+    if (!callback) return;
+    if (watchMembershipUser != userId) {
+        watchMembership.clear();
+        watchMembershipUser = userId;
+    }
+    const std::string key = watch::WatchKeyOf(code);
+    if (!key.empty()) {
+        auto found = watchMembership.find(key);
+        if (found != watchMembership.end()) {
+            callback(found->second, std::string());
+            return;
+        }
+    }
+    std::string query = watch::SplitCode(code, nullptr);
+    if (query.empty()) query = TrimSpaces(code);
+    if (query.empty() || userId <= 0 || sessionToken.empty()) {
+        callback(false, std::string());
+        return;
+    }
+    MainFrame* self = this;
+    std::weak_ptr<int32_t> token = lifetimeToken;
+    const int64_t askedFor = userId;
+    apiClient.FetchWatchItemExists(
+        static_cast<int32_t>(userId), sessionToken, query,
+        [self, token, query, askedFor, callback](bool exists, const std::string& error) {
+            QueueToFrame(self, token, [self, query, askedFor, exists, error, callback] {
+                // An answer for a user who has logged out meanwhile is not kept.
+                if (error.empty() && askedFor == self->userId) self->SetStockWatchedFlag(query, exists);
+                callback(exists, error);
+            });
+        });
+}

@@ -1,0 +1,408 @@
+// The watch view: categories and items of the cloud watchlist, their quotes every few seconds, the sort
+// order, and the selection and focus of the content list.
+#include <chrono>
+
+#include <wx/choice.h>
+#include <wx/stattext.h>
+
+#include "app/main_frame.h"
+#include "app/text_helpers.h"
+#include "platform/device_code.h"
+#include "watchlist/watch_list_control.h"
+
+namespace {
+
+wxString U(const char* text) { return wxString::FromUTF8(text); }
+
+int64_t SteadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool IsSuccess(const ApiResponse& reply) { return reply.code == 200 && reply.json != nullptr; }
+
+const char* kWatchListName = "自选股";
+
+}  // namespace
+
+bool MainFrame::IsWatchViewShown() const {
+    return currentCategory == U(kWatchListName) && !overlayActive && listMode == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Categories
+
+void MainFrame::LoadWatchCategories() {
+    if (userId <= 0 || sessionToken.empty()) {
+        ShowLoginDialog();
+        return;
+    }
+    if (categoriesLoading) {
+        categoriesReloadPending = true;
+        return;
+    }
+    categoriesLoading = true;
+    categoriesReloadPending = false;
+    categoriesLoaded = false;
+    RememberWatchSelection();
+    overlayActive = false;
+    listMode = 0;
+    currentCategory = U(kWatchListName);
+    watchStocks.clear();
+    watchQuoteCache.clear();
+    RefreshMainList();
+    ShowStatusMessage(U("加载自选分类..."));
+    MainFrame* self = this;
+    std::weak_ptr<int32_t> token = lifetimeToken;
+    apiClient.FetchWatchCategories(static_cast<int32_t>(userId), sessionToken,
+                                   [self, token](const ApiResponse& reply) {
+                                       QueueToFrame(self, token, [self, reply] { self->HandleWatchCategoriesResult(reply); });
+                                   });
+}
+
+void MainFrame::HandleWatchCategoriesResult(const ApiResponse& reply) {
+    if (closing.load()) return;
+    if (!IsSuccess(reply)) {
+        if (PromptLoginExpired(reply)) {
+            FinishWatchCategoriesLoad();
+            return;
+        }
+        ShowStatusMessage(U("获取自选分类失败"));
+        ApplyPendingWatchFocus();
+        FinishWatchCategoriesLoad();
+        return;
+    }
+    watchCategories.clear();
+    defaultCategoryIds.clear();
+    if (categoryChoice) categoryChoice->Clear();
+    currentCategoryId = 0;
+    watch::ParsedCategories parsed = watch::ParseWatchCategories(*reply.json);
+    watchCategories = std::move(parsed.categories);
+    defaultCategoryIds = std::move(parsed.defaultIds);
+    if (!watchCategories.empty() && categoryChoice) {
+        categoryChoice->Append(U("默认分类"));
+        for (const WatchCategory& category : watchCategories) categoryChoice->Append(Utf8ToWx(category.name));
+        categoryChoice->SetSelection(0);
+    }
+    categoriesLoaded = true;
+    UpdateQuoteHeaderVisibility();
+    ApplyPendingWatchFocus();
+    if (!closing.load()) {
+        if (itemsLoading) {
+            itemsReloadPending = true;
+        } else {
+            ReloadWatchItems();
+        }
+    }
+    FinishWatchCategoriesLoad();
+}
+
+void MainFrame::FinishWatchCategoriesLoad() {
+    categoriesLoading = false;
+    if (!categoriesReloadPending) return;
+    categoriesReloadPending = false;
+    QueueOnGui([this] { LoadWatchCategories(); });
+}
+
+void MainFrame::OnWatchCategoryChoice(wxCommandEvent&) {
+    if (!categoryChoice) return;
+    const int s = categoryChoice->GetSelection();
+    if (s == wxNOT_FOUND) return;
+    if (s == 0) {
+        currentCategoryId = 0;
+    } else if (static_cast<size_t>(s - 1) < watchCategories.size()) {
+        currentCategoryId = watchCategories[static_cast<size_t>(s - 1)].id;
+    }
+    if (closing.load()) return;
+    if (itemsLoading) {
+        itemsReloadPending = true;
+    } else {
+        ReloadWatchItems();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Items
+
+void MainFrame::ReloadWatchItems() {
+    if (userId <= 0 || sessionToken.empty()) return;
+    if (itemsLoading) {
+        itemsReloadPending = true;
+        return;
+    }
+    itemsLoading = true;
+    itemsReloadPending = false;
+    const uint64_t sequence = ++watchReloadSequence;
+    RememberWatchSelection();
+    overlayActive = false;
+    listMode = 0;
+    watchItems.clear();
+    watchStocks.clear();
+    watchQuoteCache.clear();
+    RefreshMainList();
+    int32_t category = currentCategoryId;
+    if (category == 0 && !defaultCategoryIds.empty()) category = defaultCategoryIds.front();
+    MainFrame* self = this;
+    std::weak_ptr<int32_t> token = lifetimeToken;
+    apiClient.FetchWatchItems(static_cast<int32_t>(userId), sessionToken, category,
+                              [self, token, sequence](const ApiResponse& reply) {
+                                  QueueToFrame(self, token,
+                                               [self, reply, sequence] { self->HandleWatchItemsResult(reply, sequence); });
+                              });
+}
+
+void MainFrame::QueueWatchItemsReload() {
+    if (closing.load()) return;
+    if (itemsLoading) {
+        itemsReloadPending = true;
+        return;
+    }
+    ReloadWatchItems();
+}
+
+void MainFrame::FinishWatchItemsLoad() {
+    itemsLoading = false;
+    if (!itemsReloadPending) return;
+    itemsReloadPending = false;
+    ReloadWatchItems();
+}
+
+void MainFrame::HandleWatchItemsResult(const ApiResponse& reply, uint64_t sequence) {
+    if (closing.load()) return;
+    if (sequence != watchReloadSequence.load()) {
+        FinishWatchItemsLoad();
+        return;
+    }
+    if (!IsSuccess(reply)) {
+        if (!PromptLoginExpired(reply)) ShowStatusMessage(U("获取自选失败"));
+        FinishWatchItemsLoad();
+        return;
+    }
+    watch::ParsedWatchItems parsed = watch::ParseWatchItems(*reply.json, [this](const std::string& code) {
+        return LookupWatchInstrument(code);
+    });
+    if (parsed.arrayFound && justRemovedWatchItem && currentCategoryId == 0 && parsed.elementCount == 0) {
+        // The service may answer the reload after a removal with an empty list once; keep what is shown.
+        justRemovedWatchItem = false;
+        FinishWatchItemsLoad();
+        return;
+    }
+    justRemovedWatchItem = false;
+    for (const watch::ParsedWatchItem& item : parsed.items) SetStockWatchedFlag(item.stock.code, true);
+    std::vector<StockItem> kept = watch::SelectCategoryItems(parsed.items, currentCategoryId, defaultCategoryIds);
+
+    currentCategory = U(kWatchListName);
+    watchItems = kept;
+    watchStocks = kept;
+    watchQuoteCache.clear();
+    RefreshMainList();
+
+    std::vector<std::string> batchCodes;
+    std::vector<StockItem> alone;
+    for (const StockItem& stock : kept) {
+        if (watch::ClassifyWatchCode(stock)) {
+            batchCodes.push_back(stock.code);
+        } else if (!stock.code.empty()) {
+            alone.push_back(stock);
+        }
+    }
+    auto pass = std::make_shared<WatchQuotePass>();
+    pass->outstanding = static_cast<int32_t>(alone.size()) + (batchCodes.empty() ? 0 : 1);
+    if (pass->outstanding == 0) {
+        FinishWatchItemsLoad();
+        return;
+    }
+    const std::string deviceId = !boundDeviceId.empty() ? boundDeviceId : GetHardwareCode();
+    MainFrame* self = this;
+    std::weak_ptr<int32_t> token = lifetimeToken;
+    if (!batchCodes.empty()) {
+        apiClient.FetchBatchQuotes(
+            batchCodes, sessionToken, deviceId,
+            [self, token, pass](const std::vector<RealtimeQuote>& quotes, const std::string& error) {
+                QueueToFrame(self, token, [self, pass, quotes, error] {
+                    if (error.empty()) {
+                        for (const RealtimeQuote& quote : quotes) self->watchQuoteCache[quote.code] = quote;
+                    }
+                    self->OnWatchQuotesBatchDone(pass);
+                });
+            });
+    }
+    for (const StockItem& stock : alone) {
+        apiClient.FetchRealtimeQuote(stock, [self, token, pass, stock](const QuoteData& quote, const std::string& error) {
+            QueueToFrame(self, token, [self, pass, stock, quote, error] {
+                if (error.empty() && quote.status != 0) {
+                    self->watchQuoteCache[stock.code] = RealtimeQuote{stock.code, quote.p, quote.ud, quote.pc, quote.t};
+                }
+                self->OnWatchQuotesBatchDone(pass);
+            });
+        });
+    }
+}
+
+void MainFrame::OnWatchQuotesBatchDone(const std::shared_ptr<WatchQuotePass>& pass) {
+    if (closing.load()) return;
+    if (--pass->outstanding > 0) return;
+    RefreshMainList();
+    FinishWatchItemsLoad();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quote refresh
+
+void MainFrame::OnWatchRefreshTimer(wxTimerEvent&) {
+    if (closing.load() || !frameActive || !IsShown() || IsIconized()) return;
+    RefreshWatchQuotes();
+}
+
+void MainFrame::RefreshWatchQuotes() {
+    if (closing.load() || watchQuoteRefreshInFlight || contextMenuOpen || !IsWatchListActive()) return;
+    watchQuoteRefreshInFlight = true;
+    std::vector<StockItem> stocks;
+    for (const StockItem& stock : watchStocks) {
+        if (!stock.code.empty()) stocks.push_back(stock);
+    }
+    if (stocks.empty()) {
+        watchQuoteRefreshInFlight = false;
+        return;
+    }
+    auto pass = std::make_shared<WatchQuotePass>();
+    pass->outstanding = static_cast<int32_t>(stocks.size());
+    MainFrame* self = this;
+    std::weak_ptr<int32_t> token = lifetimeToken;
+    for (const StockItem& stock : stocks) {
+        apiClient.FetchRealtimeQuote(stock, [self, token, pass, stock](const QuoteData& quote, const std::string& error) {
+            QueueToFrame(self, token, [self, pass, stock, quote, error] {
+                self->HandleWatchQuoteRefresh(pass, stock, quote, error);
+            });
+        });
+    }
+}
+
+void MainFrame::HandleWatchQuoteRefresh(const std::shared_ptr<WatchQuotePass>& pass, const StockItem& stock,
+                                        const QuoteData& quote, const std::string& error) {
+    if (closing.load()) return;
+    if (error.empty() && quote.status != 0) {
+        watchQuoteCache[stock.code] = RealtimeQuote{stock.code, quote.p, quote.ud, quote.pc, quote.t};
+        pass->changed = true;
+    }
+    if (--pass->outstanding >= 1) return;
+    watchQuoteRefreshInFlight = false;
+    if (pass->changed) RefreshMainList();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sorting
+
+void MainFrame::SortWatchRows() {
+    if (currentCategory == U(kWatchListName)) watchStocks = watchItems;
+    if (watchSortMode == watch::kSortDefault || watchStocks.size() < 2) return;
+    watch::SortWatchStocks(watchStocks, watchSortMode, [this](const StockItem& stock, double* changePercent) {
+        return LookupWatchSortValue(stock, changePercent);
+    });
+}
+
+bool MainFrame::LookupWatchSortValue(const StockItem& stock, double* changePercent) const {
+    RealtimeQuote quote;
+    if (!watch::FindQuoteInCache(watchQuoteCache, stock, &quote)) return false;
+    if (changePercent) *changePercent = quote.pc;
+    return true;
+}
+
+wxString MainFrame::GetWatchSortModeName() const { return U(watch::SortModeName(watchSortMode)); }
+
+// ---------------------------------------------------------------------------------------------
+// Selection and focus
+
+void MainFrame::RememberWatchSelection() {
+    if (currentCategory != U(kWatchListName) || !watchList) return;
+    const int s = watchList->GetSelection();
+    if (s == wxNOT_FOUND) return;
+    rememberedWatchIndex = s;
+    if (static_cast<size_t>(s) < watchStocks.size()) rememberedWatchCode = watchStocks[static_cast<size_t>(s)].code;
+}
+
+void MainFrame::RestoreWatchSelection() {
+    if (!watchList || watchList->GetRowCount() == 0) return;
+    const int target =
+        watch::RestoreTarget(watchStocks, watchList->GetRowCount(), rememberedWatchCode, rememberedWatchIndex);
+    if (watchList->GetSelection() != target) watchList->SetSelection(target);
+    rememberedWatchIndex = target;
+    if (static_cast<size_t>(target) < watchStocks.size()) {
+        rememberedWatchCode = watchStocks[static_cast<size_t>(target)].code;
+    }
+}
+
+void MainFrame::OnWatchListSetFocus(wxFocusEvent&) {
+    if (listLevel == 2) {
+        ShowWatchListView(false, false);
+        return;
+    }
+    if (currentCategory == U(kWatchListName) && watchList && watchList->GetRowCount() > 0 &&
+        watchList->GetSelection() == wxNOT_FOUND) {
+        RestoreWatchSelection();
+    }
+    RefreshWatchQuotes();
+}
+
+void MainFrame::OnWatchListSelected(wxCommandEvent&) {
+    if (!watchList || mainListRefreshing) return;
+    const int s = watchList->GetSelection();
+    if (s == wxNOT_FOUND) return;
+    if (currentCategory == U(kWatchListName) && listMode == 0) RememberWatchSelection();
+    AnnounceSelectedRow(s);
+    const int64_t now = SteadyNowNs();
+    if (lastSelectionRefreshNs != 0 && (now - lastSelectionRefreshNs < 0 || now - lastSelectionRefreshNs < 120'000'000)) {
+        return;
+    }
+    lastSelectionRefreshNs = now;
+    RefreshWatchQuotes();
+}
+
+void MainFrame::ApplyPendingWatchFocus() {
+    if (!pendingWatchFocus) return;
+    pendingWatchFocus = false;
+    if (currentCategory == U(kWatchListName) && categoryChoice && categoryChoice->IsShown() &&
+        categoryChoice->IsEnabled()) {
+        categoryChoice->SetFocus();
+    } else if (watchList) {
+        watchList->SetFocus();
+    }
+}
+
+void MainFrame::SaveAndClearNavList() {
+    if (!overlayActive) {
+        if (watchList) watchList->ClearRows();
+        return;
+    }
+    if (!navList) return;
+    if (listLevel != 2) {
+        savedNavLevel = listLevel;
+        savedNavSelection = navList->GetSelection();
+        savedNavTexts.clear();
+        for (int i = 0; i < navList->GetRowCount(); ++i) {
+            savedNavTexts.push_back(Utf8ToWx(navList->GetRowText(static_cast<unsigned>(i))));
+        }
+    }
+    listLevel = 2;
+    navList->ClearRows();
+}
+
+void MainFrame::RestoreNavList() {
+    if (listLevel != 2 || !navList) return;
+    navList->ClearRows();
+    for (const wxString& text : savedNavTexts) navList->AppendTextRow(text.utf8_string());
+    listLevel = savedNavLevel;
+    overlayActive = false;
+    const int count = navList->GetRowCount();
+    if (savedNavSelection >= 0 && savedNavSelection < count) {
+        navList->SetSelection(savedNavSelection);
+    } else if (count > 0) {
+        navList->SetSelection(0);
+    }
+}
+
+wxString MainFrame::GetCurrentListTitle() const {
+    if (IsWatchViewShown()) return U(kWatchListName);
+    if (!currentCategory.empty()) return currentCategory;
+    return U("内容");
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The main window against the stand-in service, logged in as the demo account (600000 and 000001 in
+// the default category, 600519 in "关注"; 000001's price moves with every request).
+#include <memory>
+#include <string>
+
+#include <wx/choicdlg.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+
+#include "../app/frame_fixture.h"
+#include "core/endpoints.h"
+#include "speech/speech_engines.h"
+#include "standin/standin_server.h"
+#include "support/loopback_server.h"
+#include "watchlist/watch_list_control.h"
+
+class WatchTest : public FrameTest {
+protected:
+    void SetUp() override {
+        standin = std::make_unique<StandinServer>(StandinServer::Options{});
+        config = std::make_unique<ScopedConfig>();
+        for (const std::string& line : standin->EnvLines()) {
+            const size_t eq = line.find('=');
+            std::string key = line.substr(8, eq - 8);
+            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            config->Set(key, line.substr(eq + 1));
+        }
+        FrameTest::SetUp();
+        frame->frameActive = true;
+    }
+
+    void TearDown() override {
+        FrameTest::TearDown();
+        config.reset();
+        standin.reset();
+    }
+
+    // Logs in through the account endpoints and hands the result to the frame, as the login does.
+    void LogIn(const std::string& phone = "13800138000", const std::string& password = "demo1234") {
+        auto reply = std::make_shared<ApiResponse>();
+        auto done = std::make_shared<bool>(false);
+        frame->apiClient.Login(phone, password, [reply, done](const ApiResponse& r) {
+            wxTheApp->CallAfter([reply, done, r] {
+                *reply = r;
+                *done = true;
+            });
+        });
+        ASSERT_TRUE(PumpUntil([done] { return *done; }, 5000));
+        ASSERT_TRUE(reply->json);
+        const rapidjson::Value& root = *reply->json;
+        ASSERT_TRUE(root.HasMember("token") && root.HasMember("id"));
+        frame->sessionToken = root["token"].GetString();
+        frame->userId = root["id"].GetInt();
+        frame->loggedIn = true;
+    }
+
+    // Opens the watch view and waits until its rows and their first quotes are there.
+    void OpenWatchView(size_t rows) {
+        frame->ShowWatchListView(false, true);
+        ASSERT_TRUE(PumpUntil([&] { return frame->watchList->rows.size() == rows && !frame->itemsLoading; }, 8000))
+            << "rows " << frame->watchList->rows.size();
+    }
+
+    std::vector<std::string> ShownCodes() const {
+        std::vector<std::string> codes;
+        for (const WatchListRow& row : frame->watchList->rows) codes.push_back(row.code);
+        return codes;
+    }
+
+    int RowOf(const std::string& code) const {
+        for (size_t i = 0; i < frame->watchList->rows.size(); ++i) {
+            if (frame->watchList->rows[i].code == code) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    std::string SelectedCode() const {
+        const int s = frame->watchList->GetSelection();
+        return s >= 0 && static_cast<size_t>(s) < frame->watchStocks.size() ? frame->watchStocks[s].code : "";
+    }
+
+    // Runs a context-menu command on the selected row.
+    void Command(int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        frame->OnWatchMenuCommand(event);
+    }
+
+    // Waits for a reload of the watch items that the last change started, then for its end.
+    bool WaitForReload(const std::vector<std::string>& codes) {
+        return PumpUntil([&] { return !frame->itemsLoading && ShownCodes() == codes; }, 8000);
+    }
+
+    // The shown top-level dialog with this title, if any.
+    static wxDialog* FindDialog(const wxString& title) {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* d = dynamic_cast<wxDialog*>(w);
+            if (d && d->IsShown() && d->GetTitle() == title) return d;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<StandinServer> standin;
+    std::unique_ptr<ScopedConfig> config;
+};
+
+inline wxString U8(const char* text) { return wxString::FromUTF8(text); }
