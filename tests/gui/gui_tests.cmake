@@ -10,6 +10,10 @@ function(kq_add_gui_test_dir dir)
     return()
   endif()
   string(REPLACE "/" "_" name "test_${dir}")
+  # The views' tests share the toolkit environment and helpers of the shell's tests.
+  if(dir STREQUAL "ui")
+    list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/app/gui_support_test.cpp)
+  endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE kq_gui kq_test_support kq_test_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE KQ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
