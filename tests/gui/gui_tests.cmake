@@ -16,6 +16,10 @@ function(kq_add_gui_test_dir dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE kq_gui kq_test_support kq_test_main GTest::gmock)
+  # The views' tests hear what is spoken through the bridges' recording mode.
+  if(dir STREQUAL "ui" AND TARGET kq_boyctrl_bridge)
+    add_dependencies(${name} kq_boyctrl_bridge kq_zdsr_bridge)
+  endif()
   target_compile_definitions(${name} PRIVATE KQ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                              KQ_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS gui TIMEOUT 300 RUN_SERIAL TRUE)

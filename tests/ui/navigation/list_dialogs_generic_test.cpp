@@ -14,11 +14,7 @@ wxString U(const char* text) { return wxString::FromUTF8(text); }
 // Opens the dialog through the frame and runs `inside` in its modal loop once it is shown.
 template <class Fn>
 void WithGenericDialog(MainFrame* frame, const wxString& title, const wxArrayString& lines, Fn inside) {
-    RunLater([&] {
-        auto* dialog = FindShownDialog<GenericListDialog>();
-        ASSERT_NE(dialog, nullptr);
-        inside(dialog);
-    }, 200);
+    InsideModal<GenericListDialog>(inside);
     frame->ShowGenericListDialog(title, lines);
 }
 

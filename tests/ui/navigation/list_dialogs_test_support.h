@@ -8,6 +8,9 @@
 
 #include <wx/listbox.h>
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
+
+#include <gtest/gtest.h>
 
 #include "app/gui_support.h"
 
@@ -33,4 +36,20 @@ inline bool WaitForKeyboardFocus(wxWindow* control) {
     control->SetFocus();
     wxGetTopLevelParent(control)->Raise();
     return PumpUntil([control] { return gtk_widget_has_focus(control->GetConnectWidget()); }, 2000);
+}
+
+// Runs `inside` with the shown dialog of type T once a modal call has opened it; ends the dialog's
+// modal loop afterwards if `inside` left it open (a failed check must not hang the test).
+template <class T, class Fn>
+void InsideModal(Fn inside, int delayMs = 200) {
+    RunLater([inside]() mutable {
+        T* dialog = FindShownDialog<T>();
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog was shown";
+            return;
+        }
+        wxWeakRef<T> ref(dialog);
+        inside(dialog);
+        if (ref && ref->IsModal()) ref->EndModal(wxID_CANCEL);
+    }, delayMs);
 }
