@@ -12,6 +12,7 @@
 
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "ui/navigation/quote_phrasing.h"
 
 namespace {
 wxString U(const char* text) { return wxString::FromUTF8(text); }
@@ -237,7 +238,7 @@ void MainFrame::AnnounceBroadcastQuote(const StockItem& stock, const std::string
     auto task = broadcastTasks.find(code);
     if (task == broadcastTasks.end()) return;
     task->second.last_price = quote.p;
-    SpeakText(Utf8ToWx(watch::QuoteSpeechText(stock.name, quote)), false);
+    SpeakText(FormatQuoteSpeech(kQuoteModeLatest, stock, quote), false);
 }
 
 void MainFrame::AnnounceBroadcastPriceChange(const StockItem& stock, const std::string& code,
@@ -251,7 +252,7 @@ void MainFrame::AnnounceBroadcastPriceChange(const StockItem& stock, const std::
     if (watch::ShouldAnnouncePriceChange(task->second.last_price, task->second.last_announced, quote.p, now,
                                          broadcastMinGapSeconds)) {
         task->second.last_announced = now;
-        SpeakText(Utf8ToWx(watch::QuoteSpeechText(stock.name, quote)), false);
+        SpeakText(FormatQuoteSpeech(kQuoteModeLatest, stock, quote), false);
     }
     task->second.last_price = quote.p;
 }

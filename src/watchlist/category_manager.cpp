@@ -4,6 +4,7 @@
 #include <wx/dialog.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textdlg.h>
@@ -129,7 +130,8 @@ void DeleteCategory(const std::shared_ptr<CategoryManagerState>& state) {
         return;
     }
     const WatchCategory category = state->categories[static_cast<size_t>(s)];
-    wxMessageDialog confirm(frame,
+    // The toolkit's own dialog rather than the desktop's, so that its buttons carry our names.
+    wxGenericMessageDialog confirm(frame,
                             U("确认删除分类：") + Utf8ToWx(category.name) + U("\n该分类下股票将自动回到默认分类。"),
                             U("删除分类"), wxOK | wxCANCEL | wxICON_WARNING);
     confirm.SetOKCancelLabels(U("确认删除"), U("取消"));

@@ -4,6 +4,7 @@
 
 #include "watchlist/watch_logic.h"
 
+class DetailSession;
 class wxButton;
 class wxListBox;
 

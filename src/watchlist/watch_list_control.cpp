@@ -8,6 +8,7 @@
 
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
+#include "ui/navigation/quote_phrasing.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ int64_t SteadyNowNs() {
 const std::string kFullwidthComma = "\xEF\xBC\x8C";  // "，"
 
 }  // namespace
-
-std::string AppendQuotePhrase(const WatchListRow& row) {
-    if (!row.is_quote_row) return row.text;
-    std::string out = row.name;
-    if (!row.code.empty()) out += kFullwidthComma + row.code;
-    if (!row.price_text.empty()) out += kFullwidthComma + "最新 " + row.price_text;
-    if (!row.change_text.empty()) out += kFullwidthComma + "涨跌 " + row.change_text;
-    if (!row.change_percent_text.empty()) out += kFullwidthComma + "涨幅 " + row.change_percent_text;
-    return out;
-}
 
 WatchListRow NormaliseWatchListRow(WatchListRow row) {
     if (row.text.empty()) row.text = row.name;
@@ -133,7 +124,7 @@ void WatchListControl::UpdateSelectedRowAccessibleText() {
     const int selection = GetSelection();
     if (selection < 0 || selection >= static_cast<int>(rows.size())) return;
     WatchListRow& row = rows[static_cast<size_t>(selection)];
-    row.accessible_text = AppendQuotePhrase(row);
+    row.accessible_text = AppendQuotePhrase(row).utf8_string();
 }
 
 // ---------------------------------------------------------------------------------------------

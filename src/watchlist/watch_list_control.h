@@ -11,9 +11,6 @@
 #include "core/records.h"
 #include "speech/accessible.h"
 
-// The text that stands for a row when it is spoken: a quote row's name, code and values, any other
-// row's text alone.
-std::string AppendQuotePhrase(const WatchListRow& row);
 // A row as AppendRow and SetRow store it: an empty text takes the name; an empty accessible text
 // becomes the text followed by the non-empty detail lines, each after a fullwidth comma.
 WatchListRow NormaliseWatchListRow(WatchListRow row);

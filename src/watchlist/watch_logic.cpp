@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "core/client_text.h"
+#include "app/api_errors.h"
+#include "ui/navigation/code_rules.h"
 
 namespace watch {
 
@@ -25,13 +26,6 @@ std::string Trim(const std::string& text) {
 std::string Lower(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return text;
 }
@@ -78,61 +72,6 @@ std::string FixedText(double value, int decimals) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Code forms
-
-std::string SplitCode(const std::string& code, std::string* market) {
-    const std::string trimmed = Trim(code);
-    std::string bare = trimmed, word;
-    const size_t dot = trimmed.find('.');
-    if (dot != std::string::npos) {
-        bare = Lower(trimmed.substr(0, dot));
-        word = Lower(trimmed.substr(dot + 1));
-    } else {
-        const std::string lower = Lower(trimmed);
-        for (const char* prefix : {"sh", "sz", "bj", "kc"}) {
-            if (lower.rfind(prefix, 0) == 0) {
-                word = prefix;
-                bare = lower.substr(2);
-                break;
-            }
-        }
-    }
-    if (market) *market = word;
-    return bare;
-}
-
-bool IsIndexStock(const StockItem& stock) {
-    const std::string market = Lower(stock.market);
-    if (market == "index") return true;
-    if (!market.empty()) return false;
-    return Upper(Trim(stock.code)).find('.') != std::string::npos && stock.name.find("指数") != std::string::npos;
-}
-
-bool IsFundStock(const StockItem& stock) {
-    const std::string market = Lower(stock.market);
-    if (market == "fund") return true;
-    if (!market.empty()) return false;
-    return IsFundCode(SplitCode(stock.code, nullptr));
-}
-
-std::string WatchCodeOf(const StockItem& stock) {
-    std::string code = Lower(stock.market) == "index" ? Upper(Trim(stock.code)) : SplitCode(stock.code, nullptr);
-    return code.empty() ? Trim(stock.code) : code;
-}
-
-std::string WatchKeyOf(const std::string& code) {
-    const std::string lower = Lower(Trim(code));
-    if (lower.find('.') != std::string::npos) return lower;
-    const std::string bare = Lower(SplitCode(code, nullptr));
-    return bare.empty() ? Trim(code) : bare;
-}
-
-std::string InstrumentKeyOf(const StockItem& stock) {
-    const std::string market = Lower(stock.market);
-    return stock.code + "." + market;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Replies
@@ -204,7 +143,7 @@ ParsedWatchItems ParseWatchItems(const rapidjson::Value& root, const InstrumentL
         stock.code = FirstString(element, {"stock_code", "stockCode", "code"});
         stock.market = Lower(FirstString(element, {"market", "jys", "stock_market"}));
         if (stock.market == "jj" || stock.market == "etf" || stock.market == "lof") stock.market = "fund";
-        if (stock.market.empty() && IsFundStock(stock)) stock.market = "fund";
+        if (stock.market.empty() && IsFundItem(stock)) stock.market = "fund";
         if (stock.market.empty() && lookup) {
             if (const StockItem* entry = lookup(Lower(Trim(stock.code)))) {
                 if (stock.name.empty()) stock.name = entry->name;
@@ -214,7 +153,7 @@ ParsedWatchItems ParseWatchItems(const rapidjson::Value& root, const InstrumentL
                 }
             }
         }
-        if (!AllDigits(SplitCode(stock.code, nullptr))) continue;
+        if (!AllDigits(SplitStockCode(stock.code, nullptr))) continue;
         out.items.push_back(std::move(item));
     }
     return out;
@@ -241,7 +180,7 @@ std::vector<StockItem> SelectCategoryItems(const std::vector<ParsedWatchItem>& i
 bool ClassifyWatchCode(const StockItem& stock) {
     if (stock.code.empty()) return false;
     std::string codeMarket;
-    const std::string bare = SplitCode(stock.code, &codeMarket);
+    const std::string bare = SplitStockCode(stock.code, &codeMarket);
     if (bare.empty()) return false;
     std::string market = Lower(stock.market.empty() ? codeMarket : stock.market);
     if (market == "jj" || market == "etf" || market == "lof") market = "fund";
@@ -250,6 +189,17 @@ bool ClassifyWatchCode(const StockItem& stock) {
         return bare.size() == 6;
     }
     return false;
+}
+
+bool DetailAddCountsAsAdded(const ApiResponse& reply) {
+    return (reply.code == 200 && reply.json != nullptr) || reply.code == 106 || IsDuplicateError(reply.message);
+}
+
+RemoveOutcome ClassifyRemoveReply(const ApiResponse& reply) {
+    if (reply.code == 200 && reply.json != nullptr) return RemoveOutcome::Removed;
+    const bool answered = reply.code != -1 && !(reply.code >= 500 && reply.code <= 599);
+    if (answered && IsNotFoundError(reply.message)) return RemoveOutcome::NotInWatchlist;
+    return RemoveOutcome::Failed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -281,7 +231,7 @@ void SortWatchStocks(std::vector<StockItem>& stocks, int32_t mode, const SortVal
         if (mode == kSortName) {
             key.text = Lower(stock.name.empty() ? stock.code : stock.name);
         } else {
-            key.text = SplitCode(stock.code, nullptr);
+            key.text = SplitStockCode(stock.code, nullptr);
             if (mode != kSortCode && lookup) key.hasValue = lookup(stock, &key.value);
         }
     }
@@ -306,12 +256,12 @@ bool FindQuoteInCache(const std::map<std::string, RealtimeQuote>& cache, const S
         *out = exact->second;
         return true;
     }
-    const std::string key = InstrumentKeyOf(stock);
-    const std::string bare = Lower(SplitCode(stock.code, nullptr));
+    const std::string key = MakeInstrumentKey(stock);
+    const std::string bare = Lower(SplitStockCode(stock.code, nullptr));
     if (bare.empty()) return false;
     for (const auto& [code, quote] : cache) {
         StockItem other{std::string(), code, stock.market};
-        if (Lower(SplitCode(code, nullptr)) == bare || InstrumentKeyOf(other) == key) {
+        if (Lower(SplitStockCode(code, nullptr)) == bare || MakeInstrumentKey(other) == key) {
             *out = quote;
             return true;
         }
@@ -449,32 +399,5 @@ std::string CategoryDeleteFailureText(const std::string& mappedText) {
 // Quote texts
 
 std::string FormatPrice(double value) { return FixedText(value, 2); }
-
-WatchListRow BuildQuoteRow(const StockItem& stock, const RealtimeQuote* quote) {
-    WatchListRow row;
-    row.is_quote_row = 1;
-    row.name = StockLabel(stock);
-    row.code = stock.code;
-    row.text = row.name + " " + stock.code;
-    if (quote) {
-        const int32_t trend = quote->ud > 0 ? kTrendUp : quote->ud < 0 ? kTrendDown : kTrendFlat;
-        row.price_text = FixedText(quote->p, 2);
-        row.change_text = (quote->ud > 0 ? "+" : "") + FixedText(quote->ud, 2);
-        row.change_percent_text = (quote->pc > 0 ? "+" : "") + FixedText(quote->pc, 2) + "%";
-        row.price_trend = trend;
-        row.change_trend = trend;
-        row.change_percent_trend = quote->pc > 0 ? kTrendUp : quote->pc < 0 ? kTrendDown : kTrendFlat;
-    } else {
-        row.price_text = "--";
-        row.change_text = "--";
-        row.change_percent_text = "--";
-    }
-    return row;
-}
-
-std::string QuoteSpeechText(const std::string& name, const QuoteData& quote) {
-    return name + "，最新 " + FixedText(quote.p, 2) + "，涨跌 " + FixedText(quote.ud, 2) + "，涨幅 " +
-           FixedText(quote.pc, 2) + "%";
-}
 
 }  // namespace watch

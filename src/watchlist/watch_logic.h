@@ -11,18 +11,10 @@
 
 #include <rapidjson/document.h>
 
+#include "core/api_response.h"
 #include "core/records.h"
 
 namespace watch {
-
-// ---- Code forms of a stock (the watch code the services expect, the watch key of the membership
-// cache, the instrument key of code and market).
-std::string SplitCode(const std::string& code, std::string* market);
-std::string WatchCodeOf(const StockItem& stock);
-std::string WatchKeyOf(const std::string& code);
-std::string InstrumentKeyOf(const StockItem& stock);
-bool IsIndexStock(const StockItem& stock);
-bool IsFundStock(const StockItem& stock);
 
 // ---- Categories and items of the cloud watchlist
 
@@ -56,6 +48,14 @@ std::vector<StockItem> SelectCategoryItems(const std::vector<ParsedWatchItem>& i
                                            const std::vector<int32_t>& defaultIds);
 // True when the stock's quote comes from the batch request, false when it is asked for alone.
 bool ClassifyWatchCode(const StockItem& stock);
+
+// ---- Replies of the quote detail's add and remove
+// Added: a success, code 106, or a message saying the stock is there already.
+bool DetailAddCountsAsAdded(const ApiResponse& reply);
+enum class RemoveOutcome { Removed, NotInWatchlist, Failed };
+// A not-found message counts as "no longer in the watchlist" only from a service that answered: a
+// transport failure (code -1) or a server error (5xx) is the failure it is.
+RemoveOutcome ClassifyRemoveReply(const ApiResponse& reply);
 
 // ---- Sorting
 inline constexpr int32_t kSortDefault = 0;
@@ -117,9 +117,5 @@ std::string CategoryDeleteFailureText(const std::string& mappedText);
 
 // ---- Quote texts
 std::string FormatPrice(double value);
-// The quote row of one stock, with its cached quote when there is one.
-WatchListRow BuildQuoteRow(const StockItem& stock, const RealtimeQuote* quote);
-// What the broadcast speaks for one quote.
-std::string QuoteSpeechText(const std::string& name, const QuoteData& quote);
 
 }  // namespace watch

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/main_frame.h"
+#include "ui/navigation/code_rules.h"
 #include "app/text_helpers.h"
 
 namespace {
@@ -15,28 +16,26 @@ void MainFrame::SetStockWatchedFlag(const std::string& code, bool watched) {
         watchMembership.clear();
         watchMembershipUser = userId;
     }
-    const std::string key = watch::WatchKeyOf(code);
+    const std::string key = WatchKeyOfCode(code);
     if (!key.empty()) watchMembership[key] = watched;
 }
 
 void MainFrame::AddLocalWatchItem(const StockItem& stock) {
-    SetStockWatchedFlag(watch::WatchCodeOf(stock), true);
+    SetStockWatchedFlag(ComparableStockCode(stock), true);
     if (GetCurrentListTitle() != U("自选股")) return;
-    const std::string key = watch::InstrumentKeyOf(stock);
+    const std::string key = MakeInstrumentKey(stock);
     const bool present = std::any_of(watchItems.begin(), watchItems.end(),
-                                     [&key](const StockItem& item) { return watch::InstrumentKeyOf(item) == key; });
+                                     [&key](const StockItem& item) { return MakeInstrumentKey(item) == key; });
     if (present) return;
     watchItems.insert(watchItems.begin(), stock);
     RefreshMainList();
 }
 
 void MainFrame::RemoveLocalWatchItem(const std::string& code) {
-    const std::string key = watch::WatchKeyOf(code);
+    const std::string key = WatchKeyOfCode(code);
     SetStockWatchedFlag(code, false);
     if (GetCurrentListTitle() != U("自选股")) return;
-    auto end = std::remove_if(watchItems.begin(), watchItems.end(), [&key](const StockItem& item) {
-        return watch::WatchKeyOf(watch::WatchCodeOf(item)) == key;
-    });
+    auto end = RemoveIfStockItems(watchItems.begin(), watchItems.end(), key);
     if (end == watchItems.end()) return;
     watchItems.erase(end, watchItems.end());
     RefreshMainList();
@@ -49,7 +48,7 @@ void MainFrame::CheckWatchMembership(const std::string& code,
         watchMembership.clear();
         watchMembershipUser = userId;
     }
-    const std::string key = watch::WatchKeyOf(code);
+    const std::string key = WatchKeyOfCode(code);
     if (!key.empty()) {
         auto found = watchMembership.find(key);
         if (found != watchMembership.end()) {
@@ -57,7 +56,7 @@ void MainFrame::CheckWatchMembership(const std::string& code,
             return;
         }
     }
-    std::string query = watch::SplitCode(code, nullptr);
+    std::string query = SplitStockCode(code, nullptr);
     if (query.empty()) query = TrimSpaces(code);
     if (query.empty() || userId <= 0 || sessionToken.empty()) {
         callback(false, std::string());

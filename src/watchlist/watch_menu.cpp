@@ -7,6 +7,7 @@
 #include "app/api_errors.h"
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
+#include "ui/navigation/code_rules.h"
 #include "app/text_helpers.h"
 #include "watchlist/watch_list_control.h"
 #include "watchlist/watch_menu.h"
@@ -90,7 +91,7 @@ void MainFrame::OnWatchListContextMenu(wxContextMenuEvent&) {
     StockItem stock;
     if (!GetContextMenuStock(watchList->GetSelection(), &stock)) return;
     const bool watchVariant = GetCurrentListTitle() == U("自选股");
-    std::unique_ptr<wxMenu> menu(BuildWatchContextMenu(watchVariant, watch::IsIndexStock(stock), broadcastRunning));
+    std::unique_ptr<wxMenu> menu(BuildWatchContextMenu(watchVariant, IsIndexItem(stock), broadcastRunning));
     menu->Bind(wxEVT_MENU, &MainFrame::OnWatchMenuCommand, this);
     contextMenuOpen = true;
     try {
@@ -108,7 +109,7 @@ void MainFrame::OnWatchMenuCommand(wxCommandEvent& event) {
     if (closing.load() || !watchList) return;
     StockItem stock;
     if (!GetContextMenuStock(watchList->GetSelection(), &stock)) return;
-    const std::string code = watch::WatchCodeOf(stock);
+    const std::string code = ComparableStockCode(stock);
     const int id = event.GetId();
     using namespace watch_menu;
 
@@ -312,7 +313,7 @@ void MainFrame::OpenSelectedListItem() {
     const int s = watchList->GetSelection();
     if (listMode == 0) {
         if (s >= 0 && static_cast<size_t>(s) < watchStocks.size()) {
-            ShowMarketDetailDialog(watchStocks[static_cast<size_t>(s)]);
+            ShowMarketDetailDialog(watchStocks[static_cast<size_t>(s)], false, nullptr);
         }
     }
 }

@@ -332,7 +332,9 @@ void MainFrame::RestoreWatchSelection() {
     }
 }
 
-void MainFrame::OnWatchListSetFocus(wxFocusEvent&) {
+void MainFrame::OnWatchListSetFocus(wxFocusEvent& event) {
+    // The list box itself still sees the focus (it redraws its selection then).
+    event.Skip();
     if (listLevel == 2) {
         ShowWatchListView(false, false);
         return;

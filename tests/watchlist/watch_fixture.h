@@ -1,6 +1,10 @@
 #pragma once
 // The main window against the stand-in service, logged in as the demo account (600000 and 000001 in
 // the default category, 600519 in "关注"; 000001's price moves with every request).
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -106,3 +110,18 @@ protected:
 };
 
 inline wxString U8(const char* text) { return wxString::FromUTF8(text); }
+
+// A picture of the shown window under build/artifacts; false when none could be taken.
+inline bool Screenshot(wxWindow* window, const std::string& name) {
+    window->Raise();
+    PumpEvents(300);
+    GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
+    if (!gdk) return false;
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
+    if (!shot) return false;
+    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
+    std::filesystem::create_directories(dir);
+    const bool saved = gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+    return saved;
+}

@@ -87,6 +87,35 @@ TEST(WatchReplies, BatchClassification) {
     for (const Case& c : cases) EXPECT_EQ(watch::ClassifyWatchCode(c.stock), c.batch) << c.stock.code << c.stock.market;
 }
 
+TEST(WatchReplies, DetailAddAndRemoveOutcomes) {
+    auto reply = [](int32_t code, const char* message, bool json) {
+        ApiResponse r;
+        r.code = code;
+        r.message = message;
+        if (json) r.json = std::make_shared<rapidjson::Document>();
+        return r;
+    };
+    EXPECT_TRUE(watch::DetailAddCountsAsAdded(reply(200, "", true)));
+    EXPECT_TRUE(watch::DetailAddCountsAsAdded(reply(106, "", false)));
+    EXPECT_TRUE(watch::DetailAddCountsAsAdded(reply(409, "already exists", true)));
+    EXPECT_FALSE(watch::DetailAddCountsAsAdded(reply(200, "", false)));
+    EXPECT_FALSE(watch::DetailAddCountsAsAdded(reply(-1, "timeout", false)));
+    using watch::RemoveOutcome;
+    struct Case {
+        ApiResponse reply;
+        RemoveOutcome outcome;
+    } cases[] = {
+        {reply(200, "", true), RemoveOutcome::Removed},
+        {reply(400, "未找到自选项", false), RemoveOutcome::NotInWatchlist},
+        {reply(404, "not found", true), RemoveOutcome::NotInWatchlist},
+        {reply(-1, "not found", false), RemoveOutcome::Failed},  // no answer came
+        {reply(502, "not found", false), RemoveOutcome::Failed},
+        {reply(500, "未找到自选", true), RemoveOutcome::Failed},
+        {reply(400, "bad request", true), RemoveOutcome::Failed},
+    };
+    for (const Case& c : cases) EXPECT_EQ(watch::ClassifyRemoveReply(c.reply), c.outcome) << c.reply.code << c.reply.message;
+}
+
 TEST(WatchSort, ChangeModesPutQuotedFirstAndBreakTiesByCode) {
     std::vector<StockItem> stocks = {{"n1", "600003", ""}, {"n2", "600001", ""}, {"n3", "600002", ""},
                                      {"n4", "000009", ""}, {"n5", "000002", ""}};
@@ -140,19 +169,6 @@ TEST(WatchQuotes, CacheLookupFindsOtherCodeForms) {
     EXPECT_FALSE(watch::FindQuoteInCache(cache, {"", "600000", ""}, nullptr));
 }
 
-TEST(WatchQuotes, QuoteRowsAndTheirSpokenPhrase) {
-    RealtimeQuote quote{"600000", 7.12, -0.08, -1.11, "15:00"};
-    WatchListRow row = watch::BuildQuoteRow({"浦发银行", "600000", "sh"}, &quote);
-    EXPECT_EQ(row.price_text, "7.12");
-    EXPECT_EQ(row.change_text, "-0.08");
-    EXPECT_EQ(row.change_percent_text, "-1.11%");
-    EXPECT_EQ(row.change_trend, kTrendDown);
-    EXPECT_EQ(AppendQuotePhrase(row), "浦发银行，600000，最新 7.12，涨跌 -0.08，涨幅 -1.11%");
-    WatchListRow waiting = watch::BuildQuoteRow({"", "600000", ""}, nullptr);
-    EXPECT_EQ(waiting.name, "600000");
-    EXPECT_EQ(waiting.price_trend, kTrendFlat);
-}
-
 TEST(WatchListRows, Normalisation) {
     WatchListRow nameOnly;
     nameOnly.name = "名称";
@@ -172,7 +188,6 @@ TEST(WatchListRows, Normalisation) {
     WatchListRow text;
     text.text = "只有文字";
     text.detail_line1 = "细节";
-    EXPECT_EQ(AppendQuotePhrase(text), "只有文字");
     EXPECT_EQ(TrendColour(0), wxColour(130, 136, 146));
     EXPECT_EQ(TrendColour(3), wxColour(230, 57, 70));
     EXPECT_EQ(TrendColour(-1), wxColour(42, 157, 143));
@@ -262,16 +277,6 @@ TEST(CategoryManager, ManageableRowsAndDeleteFailureText) {
     EXPECT_EQ(watch::CategoryDeleteFailureText("Undefined Method foo"),
               "服务器端未更新删除分类接口，请先发布最新版 api.php / membership_app.php");
     EXPECT_EQ(watch::CategoryDeleteFailureText("删除分类失败"), "删除分类失败");
-}
-
-TEST(CodeForms, WatchCodesAndKeys) {
-    EXPECT_EQ(watch::WatchCodeOf({"", "sh600000", ""}), "600000");
-    EXPECT_EQ(watch::WatchCodeOf({"", "000300.sh", "index"}), "000300.SH");
-    EXPECT_EQ(watch::WatchKeyOf(" SH600000 "), "600000");
-    EXPECT_EQ(watch::WatchKeyOf("600000.SH"), "600000.sh");
-    std::string market;
-    EXPECT_EQ(watch::SplitCode("SZ000001", &market), "000001");
-    EXPECT_EQ(market, "sz");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ TEST_F(WatchTest, LoadsCategoriesItemsAndQuotesAfterLogin) {
     EXPECT_EQ(frame->watchList->rows[0].change_trend, kTrendUp);
     EXPECT_EQ(frame->watchList->GetSelection(), 0);
     EXPECT_EQ(frame->GetCurrentListTitle(), U8("自选股"));
+    EXPECT_TRUE(Screenshot(frame, "watch_list"));
 }
 
 TEST_F(WatchTest, WithoutLoginTheLoadAsksForTheLoginAndShowsNothing) {

@@ -8,6 +8,7 @@
 #include "app/main_frame.h"
 #include "app/panels.h"
 #include "app/text_helpers.h"
+#include "ui/navigation/quote_phrasing.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
@@ -18,7 +19,23 @@ void MainFrame::OnNavListSelected(wxCommandEvent&) {}
 void MainFrame::OnListSetFocus(wxFocusEvent& event) { event.Skip(); }
 void MainFrame::OnListKeyDown(wxKeyEvent& event) { event.Skip(); }
 void MainFrame::OnNavigationKey(wxNavigationKeyEvent& event) { event.Skip(); }
-void MainFrame::OnCharHook(wxKeyEvent& event) { event.Skip(); }
+// The window-level key hook: so far only the function keys of the market views, whatever modifiers
+// are held. The navigation keys come with the navigation view.
+void MainFrame::OnCharHook(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+        case WXK_F10:
+            ShowF10Dialog();
+            return;
+        case WXK_F1:
+            ShowGlobalIndicesDialog();
+            return;
+        case WXK_F3:
+            ShowMainIndicesDialog();
+            return;
+        default:
+            event.Skip();
+    }
+}
 void MainFrame::OnSortModeChoice(wxCommandEvent&) {
     const int selection = sortChoice ? sortChoice->GetSelection() : 0;
     watchSortMode = selection >= 1 && selection <= 4 ? selection : 0;
@@ -70,18 +87,18 @@ void MainFrame::RefreshMainList() {
     for (const StockItem& stock : watchStocks) {
         RealtimeQuote quote;
         const bool found = watch::FindQuoteInCache(watchQuoteCache, stock, &quote);
-        rows.push_back(watch::BuildQuoteRow(stock, found ? &quote : nullptr));
+        rows.push_back(FormatWatchRowQuote(stock, found ? &quote : nullptr));
     }
     if (rows.size() == watchList->rows.size()) {
         // In place: a row keeps the text the screen reader last got, so a refresh announces nothing.
         for (size_t i = 0; i < rows.size(); ++i) {
             const std::string kept = watchList->rows[i].accessible_text;
-            rows[i].accessible_text = kept.empty() ? AppendQuotePhrase(rows[i]) : kept;
+            rows[i].accessible_text = kept.empty() ? AppendQuotePhrase(rows[i]).utf8_string() : kept;
             watchList->rows[i] = std::move(rows[i]);
         }
         watchList->RefreshAll();
     } else {
-        for (WatchListRow& row : rows) row.accessible_text = AppendQuotePhrase(row);
+        for (WatchListRow& row : rows) row.accessible_text = AppendQuotePhrase(row).utf8_string();
         watchList->ClearRows();
         watchList->SetRows(std::move(rows));
     }

@@ -1,0 +1,280 @@
+// The watch list's dialogs against the stand-in: price alerts firing from a moving price, the
+// auto-broadcast speaking through the recording bridge, and the category manager; their accessible
+// names and a picture of each.
+#include "watch_fixture.h"
+
+#include "gui_support/accessibility_check.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/textdlg.h>
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Calls fn with the dialog of that title once it is shown (also inside a modal loop).
+void WhenShown(const wxString& title, std::function<void(wxDialog*)> fn, int triesLeft = 100) {
+    RunLater([title, fn, triesLeft] {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* d = dynamic_cast<wxDialog*>(w);
+            if (d && d->IsShown() && d->GetTitle() == title) {
+                fn(d);
+                return;
+            }
+        }
+        if (triesLeft > 0) WhenShown(title, fn, triesLeft - 1);
+    }, 100);
+}
+
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& path) : previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(previous); }
+
+private:
+    std::filesystem::path previous;
+};
+
+TEST_F(WatchTest, AnAlertFiresOnceWithItsHitLineSavedStateTwoSoundsAndPopup) {
+    // The alert sounds are looked for in the working folder.
+    std::filesystem::create_directories(program.path() + "/sous");
+    for (const char* file : {"sz.wav", "xdyd.wav"}) std::ofstream(program.path() + "/sous/" + file) << "RIFF";
+    CurrentFolder here(program.path());
+
+    AlertTask task;
+    task.id = frame->nextAlertId++;
+    task.stock = StockItem{"平安银行", "000001", "sz"};
+    task.target = 10.45;  // the stand-in's price rises from 10.40 in steps of 0.5 %
+    task.is_up = true;
+    frame->alerts.push_back(task);
+
+    std::string popupText;
+    bool textFocused = false;
+    WhenShown(U8("预警提醒"), [&](wxDialog* d) {
+        auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(U8("预警提示内容"), d));
+        if (text) {
+            popupText = text->GetValue().utf8_string();
+            textFocused = wxWindow::FindFocus() == text;
+        }
+        EXPECT_TRUE(FindAccessibilityProblems(d).empty()) << JoinProblems(FindAccessibilityProblems(d));
+        EXPECT_TRUE(Screenshot(d, "alert_popup"));
+        d->EndModal(wxID_OK);
+    }, 200);
+    ASSERT_TRUE(PumpUntil([&] { return !popupText.empty(); }, 20000));
+    EXPECT_EQ(popupText.rfind("预警触发\n股票: 平安银行 000001\n方向: 上涨\n触发价: 10.45\n当前价: ", 0), 0u) << popupText;
+    EXPECT_NE(popupText.find("状态: 已自动从预警管理移除"), std::string::npos);
+    EXPECT_TRUE(textFocused);
+    EXPECT_TRUE(frame->alerts.empty());
+    ASSERT_EQ(frame->alertHits.size(), 1u);
+    EXPECT_EQ(frame->alertHits[0].rfind("平安银行 000001 触发 ", 0), 0u);
+    std::ifstream saved(DataFile("alert_state.json"));
+    std::string state((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(state.find(frame->alertHits[0]), std::string::npos);
+    auto upSounds = [&] {
+        return std::count_if(sounds->played.begin(), sounds->played.end(),
+                             [](const std::string& p) { return p.find("sous/sz.wav") != std::string::npos; });
+    };
+    ASSERT_TRUE(PumpUntil([&] { return upSounds() == 2; }, 2000));
+    // Later quotes find no alert: it fired once.
+    PumpEvents(2500);
+    EXPECT_EQ(frame->alertHits.size(), 1u);
+    EXPECT_EQ(upSounds(), 2);
+}
+
+TEST_F(WatchTest, AddAlertDialogRefusesWhatIsNoPriceAndManagerDeletes) {
+    struct Case {
+        const char* typed;
+        bool added;
+    } cases[] = {{"inf", false}, {"nan", false}, {"12abc", false}, {"", false}, {"-5", false}, {"12.5", true}};
+    const StockItem stock{"浦发银行", "600000", "sh"};
+    for (const Case& c : cases) {
+        const size_t before = frame->alerts.size();
+        WhenShown(U8("添加预警"), [&](wxDialog* d) {
+            for (wxWindow* child : d->GetChildren()) {
+                if (auto* text = dynamic_cast<wxTextCtrl*>(child)) text->SetValue(U8(c.typed));
+            }
+            EXPECT_TRUE(FindAccessibilityProblems(d).empty()) << JoinProblems(FindAccessibilityProblems(d));
+            if (c.added) Screenshot(d, "add_alert");
+            d->EndModal(wxID_OK);
+        });
+        frame->ShowAddAlertDialog(stock);
+        EXPECT_EQ(frame->alerts.size(), before + (c.added ? 1 : 0)) << c.typed;
+        EXPECT_EQ(StatusText(), c.added ? "已添加预警: 浦发银行 上涨 12.50" : "预警价格无效") << c.typed;
+    }
+    frame->alertHits = {"浦发银行 600000 触发 12.60"};
+    std::vector<wxString> rows;
+    WhenShown(U8("预警管理"), [&](wxDialog* d) {
+        auto* list = dynamic_cast<wxListBox*>(wxWindow::FindWindowByName(U8("预警列表"), d));
+        ASSERT_NE(list, nullptr);
+        for (unsigned i = 0; i < list->GetCount(); ++i) rows.push_back(list->GetString(i));
+        EXPECT_TRUE(FindAccessibilityProblems(d).empty()) << JoinProblems(FindAccessibilityProblems(d));
+        EXPECT_TRUE(Screenshot(d, "alert_manager"));
+        // Deleting the header row does nothing; deleting the alert row removes it.
+        list->SetSelection(1);
+        auto* remove = dynamic_cast<wxButton*>(wxWindow::FindWindowByLabel(U8("删除选中预警"), d));
+        ASSERT_NE(remove, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, remove->GetId());
+        click.SetEventObject(remove);
+        remove->ProcessWindowEvent(click);
+        EXPECT_EQ(frame->alerts.size(), 1u);
+        list->SetSelection(0);
+        remove->ProcessWindowEvent(click);
+        EXPECT_TRUE(frame->alerts.empty());
+        EXPECT_EQ(list->GetCount(), 2u);
+        d->EndModal(wxID_OK);
+    });
+    frame->ShowAlertManagerDialog();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], U8("浦发银行 600000 上涨 12.50"));
+    EXPECT_EQ(rows[1], U8("---- 达标记录 ----"));
+}
+
+TEST_F(WatchTest, BroadcastSpeaksTheQueueInRotationAndStops) {
+    const std::string record = program.path() + "/speech.txt";
+    setenv("KQ_SPEECH_RECORD", record.c_str(), 1);
+    frame->speech = std::make_unique<SpeechEngines>([](const wxString&, const wxString&) {}, KQ_BIN_DIR,
+                                                    [] { return std::string(); });
+    frame->StartAutoBroadcast();
+    EXPECT_EQ(StatusText(), "播报队列为空");
+    EXPECT_FALSE(frame->broadcastRunning);
+
+    for (const StockItem& s : {StockItem{"贵州茅台", "600519", "sh"}, StockItem{"平安银行", "000001", "sz"},
+                               StockItem{"浦发银行", "600000", "sh"}}) {
+        frame->AddToBroadcastQueue(s);
+    }
+    EXPECT_EQ(boxes.back(), "加入播报队列: 浦发银行 添加成功，请确认");
+    frame->AddToBroadcastQueue(StockItem{"浦发银行", "600000", "sh"});
+    EXPECT_EQ(StatusText(), "播报队列已存在");
+
+    frame->broadcastIntervalSeconds = 1;
+    frame->StartAutoBroadcast();
+    EXPECT_TRUE(frame->broadcastRunning);
+    auto spoken = [&] {
+        std::vector<std::string> texts;
+        for (const std::string& line : ReadLines(record)) {
+            if (line.rfind("BoyCtrlSpeakU8", 0) == 0) texts.push_back(line);
+        }
+        return texts;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return spoken().size() >= 4; }, 8000));
+    std::vector<std::string> texts = spoken();
+    const char* order[] = {"贵州茅台", "平安银行", "浦发银行", "贵州茅台"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_NE(texts[i].find(order[i]), std::string::npos) << texts[i];
+
+    frame->StopAutoBroadcast();
+    EXPECT_EQ(StatusText(), "已关闭自动播报");
+    const size_t after = spoken().size();
+    PumpEvents(1500);
+    EXPECT_LE(spoken().size(), after + 1) << "at most the reply already under way";
+    unsetenv("KQ_SPEECH_RECORD");
+}
+
+TEST_F(WatchTest, BroadcastDialogTogglesWithShiftQAndRemovesTheSelectedStock) {
+    frame->AddToBroadcastQueue(StockItem{"浦发银行", "600000", "sh"});
+    frame->AddToBroadcastQueue(StockItem{"平安银行", "000001", "sz"});
+    frame->OpenAutoBroadcastDialog();
+    ASSERT_NE(frame->autoBroadcastDialog, nullptr);
+    PumpEvents(200);
+    EXPECT_TRUE(frame->autoBroadcastDialog->IsShown());
+    EXPECT_TRUE(FindAccessibilityProblems(frame->autoBroadcastDialog).empty())
+        << JoinProblems(FindAccessibilityProblems(frame->autoBroadcastDialog));
+    ASSERT_EQ(frame->broadcastQueueList->GetCount(), 2u);
+    EXPECT_EQ(frame->broadcastQueueList->GetString(0), U8("浦发银行 600000"));
+    EXPECT_TRUE(Screenshot(frame->autoBroadcastDialog, "auto_broadcast"));
+
+    frame->broadcastIntervalText->SetValue("abc");
+    frame->broadcastModeChoice->SetSelection(1);
+    frame->RemoveSelectedBroadcastItem();
+    EXPECT_EQ(frame->broadcastOrder, (std::vector<std::string>{"000001"}));
+
+    // Shift+Q in the dialog hides it and keeps its settings (a bad interval is ignored).
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = 'Q';
+    key.SetShiftDown(true);
+    key.SetEventObject(frame->autoBroadcastDialog);
+    frame->autoBroadcastDialog->ProcessWindowEvent(key);
+    EXPECT_FALSE(frame->autoBroadcastDialog->IsShown());
+    EXPECT_EQ(frame->broadcastMode, 1);
+    EXPECT_EQ(frame->broadcastIntervalSeconds, 10);
+    std::ifstream saved(DataFile("auto_broadcast_state.json"));
+    std::string state((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(state.find("\"change\""), std::string::npos);
+}
+
+TEST_F(WatchTest, CategoryManagerCreatesAndDeletesOnTheService) {
+    LogIn();
+    OpenWatchView(2);
+    std::vector<wxString> afterCreate, afterDelete;
+    WhenShown(U8("设置 - 分类管理"), [&](wxDialog* d) {
+        auto* list = dynamic_cast<wxListBox*>(wxWindow::FindWindowByName(U8("分类列表"), d));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1 && list->GetString(0).StartsWith(U8("关注")); }, 5000));
+        EXPECT_TRUE(FindAccessibilityProblems(d).empty()) << JoinProblems(FindAccessibilityProblems(d));
+        EXPECT_TRUE(Screenshot(d, "category_manager"));
+        auto click = [d](const char* label) {
+            auto* button = dynamic_cast<wxButton*>(wxWindow::FindWindowByLabel(U8(label), d));
+            ASSERT_NE(button, nullptr) << label;
+            wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+            event.SetEventObject(button);
+            button->ProcessWindowEvent(event);
+        };
+        WhenShown(U8("新建分类"), [](wxDialog* ask) {
+            dynamic_cast<wxTextEntryDialog*>(ask)->SetValue(U8("  科技  "));
+            ask->EndModal(wxID_OK);
+        });
+        click("新建分类");
+        ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 2 && list->GetString(1).StartsWith(U8("科技")); }, 5000));
+        for (unsigned i = 0; i < list->GetCount(); ++i) afterCreate.push_back(list->GetString(i));
+        list->SetSelection(1);
+        WhenShown(U8("删除分类"), [](wxDialog* confirm) { confirm->EndModal(wxID_OK); });
+        click("删除分类");
+        ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1 && list->GetString(0).StartsWith(U8("关注")); }, 5000));
+        for (unsigned i = 0; i < list->GetCount(); ++i) afterDelete.push_back(list->GetString(i));
+        d->EndModal(wxID_OK);
+    }, 100);
+    frame->ShowCategoryManagerDialog();
+    ASSERT_EQ(afterCreate.size(), 2u);
+    EXPECT_TRUE(afterCreate[1].StartsWith(U8("科技  (ID:")));
+    ASSERT_EQ(afterDelete.size(), 1u);
+    EXPECT_TRUE(afterDelete[0].StartsWith(U8("关注")));
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "新建分类: 分类创建成功"), boxes.end());
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "删除分类: 分类删除成功"), boxes.end());
+    // The main window reloaded its categories after each change.
+    ASSERT_TRUE(PumpUntil([&] { return frame->categoryChoice->GetCount() == 2 && !frame->categoriesLoading; }, 5000));
+}
+
+TEST_F(WatchTest, CategoryManagerClosedWhileTheServiceDelaysGetsNothing) {
+    LogIn();
+    standin->Handle("api", "GET", "/api/v1/watchlist/categories", [](const RecordedRequest&) {
+        return ScriptedReply(200, R"({"code":0,"data":[{"id":9,"name":"迟到"}]})").Delay(std::chrono::milliseconds(800));
+    });
+    bool closed = false;
+    WhenShown(U8("设置 - 分类管理"), [&](wxDialog* d) {
+        closed = true;
+        d->EndModal(wxID_OK);
+    }, 100);
+    frame->ShowCategoryManagerDialog();
+    ASSERT_TRUE(closed);
+    const size_t windows = wxTopLevelWindows.size();
+    ASSERT_TRUE(PumpUntil([&] { return standin->Server("api").RequestsTo("/api/v1/watchlist/categories").size() == 1; }, 3000));
+    PumpEvents(1500);
+    // The late reply reached neither the closed dialog nor the main window.
+    EXPECT_EQ(wxTopLevelWindows.size(), windows);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(frame->watchCategories.empty());
+}
+
+}  // namespace
