@@ -258,7 +258,7 @@ TEST_F(WatchTest, CategoryManagerCreatesAndDeletesOnTheService) {
 
 TEST_F(WatchTest, CategoryManagerClosedWhileTheServiceDelaysGetsNothing) {
     LogIn();
-    standin->Handle("api", "GET", "/api/v1/watchlist/categories", [](const RecordedRequest&) {
+    standin.Handle("api", "GET", "/api/v1/watchlist/categories", [](const RecordedRequest&) {
         return ScriptedReply(200, R"({"code":0,"data":[{"id":9,"name":"迟到"}]})").Delay(std::chrono::milliseconds(800));
     });
     bool closed = false;
@@ -269,7 +269,7 @@ TEST_F(WatchTest, CategoryManagerClosedWhileTheServiceDelaysGetsNothing) {
     frame->ShowCategoryManagerDialog();
     ASSERT_TRUE(closed);
     const size_t windows = wxTopLevelWindows.size();
-    ASSERT_TRUE(PumpUntil([&] { return standin->Server("api").RequestsTo("/api/v1/watchlist/categories").size() == 1; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return standin.Server("api").RequestsTo("/api/v1/watchlist/categories").size() == 1; }, 3000));
     PumpEvents(1500);
     // The late reply reached neither the closed dialog nor the main window.
     EXPECT_EQ(wxTopLevelWindows.size(), windows);

@@ -23,22 +23,8 @@
 class WatchTest : public FrameTest {
 protected:
     void SetUp() override {
-        standin = std::make_unique<StandinServer>(StandinServer::Options{});
-        config = std::make_unique<ScopedConfig>();
-        for (const std::string& line : standin->EnvLines()) {
-            const size_t eq = line.find('=');
-            std::string key = line.substr(8, eq - 8);
-            for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            config->Set(key, line.substr(eq + 1));
-        }
         FrameTest::SetUp();
         frame->frameActive = true;
-    }
-
-    void TearDown() override {
-        FrameTest::TearDown();
-        config.reset();
-        standin.reset();
     }
 
     // Logs in through the account endpoints and hands the result to the frame, as the login does.
@@ -104,9 +90,6 @@ protected:
         }
         return nullptr;
     }
-
-    std::unique_ptr<StandinServer> standin;
-    std::unique_ptr<ScopedConfig> config;
 };
 
 inline wxString U8(const char* text) { return wxString::FromUTF8(text); }
