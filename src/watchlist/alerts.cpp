@@ -173,6 +173,8 @@ void MainFrame::ShowAlertManagerDialog() {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* list = new wxListBox(&dialog, wxID_ANY);
     list->SetName(U("预警列表"));
+    // Fitting the dialog keeps room for the rows.
+    list->SetMinSize(dialog.FromDIP(wxSize(480, 280)));
     sizer->Add(list, 1, wxEXPAND | wxALL, 8);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* remove = new wxButton(&dialog, wxID_ANY, U("删除选中预警"));

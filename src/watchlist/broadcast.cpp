@@ -49,6 +49,7 @@ void MainFrame::ShowAutoBroadcastDialog() {
     sizer->Add(new wxStaticText(dialog, wxID_ANY, U("播报队列")), 0, wxLEFT | wxTOP, 8);
     broadcastQueueList = new wxListBox(dialog, wxID_ANY);
     broadcastQueueList->SetName(U("播报队列"));
+    broadcastQueueList->SetMinSize(dialog->FromDIP(wxSize(480, 220)));
     sizer->Add(broadcastQueueList, 1, wxEXPAND | wxALL, 8);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     broadcastStartButton = new wxButton(dialog, wxID_ANY, broadcastRunning ? U("停止播报") : U("开始播报"));

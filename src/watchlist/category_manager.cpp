@@ -172,6 +172,7 @@ void MainFrame::ShowCategoryManagerDialog() {
                wxTOP | wxLEFT | wxRIGHT, 8);
     auto* list = new wxListBox(&dialog, wxID_ANY);
     list->SetName(U("分类列表"));
+    list->SetMinSize(dialog.FromDIP(wxSize(480, 260)));
     sizer->Add(list, 1, wxEXPAND | wxALL, 8);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* create = new wxButton(&dialog, wxID_ANY, U("新建分类"));

@@ -133,11 +133,11 @@ void MainFrame::OnWatchMenuCommand(wxCommandEvent& event) {
         case kAnnouncements: OnMenuNotBuilt(U("公告")); break;
         case kAiAnalysis: OnMenuNotBuilt(U("AI分析")); break;
         case kRealtimeTrades: ShowRealtimeTradesDialog(stock); break;
-        case kBigTrades: OnMenuNotBuilt(U("逐笔交易")); break;
+        case kBigTrades: ShowBigTradesDialog(stock, 60); break;
         case kIntradayData:
         case kIntradayMaSub: ShowIntradayMaDialog(stock); break;
         case kCapitalFlow: OnMenuNotBuilt(U("资金流向")); break;
-        case kChipDistribution: OnMenuNotBuilt(U("筹码分布")); break;
+        case kChipDistribution: ShowChipDistributionDialog(stock); break;
         case kMovingAverage: ShowMovingAverageDialog(stock); break;
         case kHistoryMa: ShowHistoryMaStatsDialog(stock); break;
         case kHistoryIndicators: OnMenuNotBuilt(U("历史分时指标")); break;
@@ -213,6 +213,8 @@ int32_t MainFrame::ChooseWatchCategory(const wxString& caption, bool* chosen) {
     for (const WatchCategory& category : watchCategories) choices.Add(Utf8ToWx(category.name));
     wxSingleChoiceDialog dialog(this, U("选择分类"), caption, choices);
     dialog.SetSelection(0);
+    // Room for the list and its scroll bar with few entries.
+    dialog.SetSize(dialog.FromDIP(wxSize(360, 360)));
     SetDialogButtonLabels(&dialog, U("确认"), U("取消"));
     BindDialogCloseKeys(&dialog, wxID_CANCEL);
     if (dialog.ShowModal() != wxID_OK || closing.load()) return 0;

@@ -26,8 +26,19 @@ TEST_F(WatchTest, LoadsCategoriesItemsAndQuotesAfterLogin) {
 }
 
 TEST_F(WatchTest, WithoutLoginTheLoadAsksForTheLoginAndShowsNothing) {
+    bool loginAsked = false;
+    RunLater([&loginAsked] {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* d = dynamic_cast<wxDialog*>(w);
+            if (d && d->IsModal()) {
+                loginAsked = true;
+                d->EndModal(wxID_CANCEL);
+            }
+        }
+    }, 500);
     frame->LoadWatchCategories();
-    PumpEvents(300);
+    PumpEvents(800);
+    EXPECT_TRUE(loginAsked);
     EXPECT_TRUE(frame->watchList->rows.empty());
     EXPECT_FALSE(frame->categoriesLoading);
 }
