@@ -62,7 +62,8 @@ void MainFrame::ShowWatchListView(bool focusCategory, bool reload) {
         return;
     }
     currentCategory = U("自选股");
-    LoadWatchCategories();
+    // Returning to the watch view while logged out shows it empty; a forced reload asks for the login.
+    if (reload || (userId > 0 && !sessionToken.empty())) LoadWatchCategories();
     if (!pendingWatchFocus && watchList) watchList->SetFocus();
 }
 
