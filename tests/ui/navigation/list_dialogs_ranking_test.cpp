@@ -81,11 +81,12 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
             detailTitle = detail->GetTitle().utf8_string();
             detailLines = Lines(detail->list);
             EXPECT_EQ(detail->list->GetSelection(), 0);
-            // 查看行情 opens the trades of the row as a fund.
+            // 查看行情 opens the trades of the row, which refuse a Hong Kong stock with their own message.
             wxCommandEvent quote(wxEVT_BUTTON, detail->quoteButton->GetId());
             quote.SetEventObject(detail->quoteButton);
             detail->quoteButton->ProcessWindowEvent(quote);
-            EXPECT_EQ(LastStatus(), "「实时成交」功能尚未接入");
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.back(), "提示: 该行情不支持港股");
             ASSERT_TRUE(WaitForKeyboardFocus(detail->list));
             wxUIActionSimulator keys;
             keys.Char(WXK_ESCAPE);
