@@ -6,7 +6,6 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/gui/atk_bridge.h"
 
 // ---------------------------------------------------------------------------------------------
 // Base answers: not implemented, so the platform's own answer applies.
@@ -164,6 +163,8 @@ std::unordered_map<wxWindow*, std::unique_ptr<AccessibleObject>>& Registry() {
     return registry;
 }
 
+AccessiblePublisher* publisher = nullptr;
+
 std::map<int, AccessibleEventObserver>& Observers() {
     static std::map<int, AccessibleEventObserver> observers;
     return observers;
@@ -173,7 +174,7 @@ void OnWindowDestroyed(wxWindowDestroyEvent& event) {
     event.Skip();
     auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!window) return;
-    atk_bridge::ForgetWindow(window);
+    if (publisher) publisher->ForgetWindow(window);
     Registry().erase(window);
 }
 
@@ -185,14 +186,14 @@ void SetWindowAccessible(wxWindow* window, std::unique_ptr<AccessibleObject> acc
     auto it = registry.find(window);
     if (!accessible) {
         if (it != registry.end()) {
-            atk_bridge::ForgetWindow(window);
+            if (publisher) publisher->ForgetWindow(window);
             registry.erase(it);
         }
         return;
     }
     if (it == registry.end()) window->Bind(wxEVT_DESTROY, OnWindowDestroyed);
     registry[window] = std::move(accessible);
-    atk_bridge::PublishWindow(window, false);
+    PublishAccessibleWindow(window, false);
 }
 
 AccessibleObject* GetWindowAccessible(wxWindow* window) {
@@ -206,7 +207,7 @@ void NotifyAccessibleEvent(int eventType, wxWindow* window, int objectId, int ch
     // Observers may remove themselves while being told.
     const auto observers = Observers();
     for (const auto& [id, observer] : observers) observer(eventType, window, objectId, childId);
-    if (objectId == kAccObjIdClient) atk_bridge::HandleEvent(eventType, window, childId);
+    if (objectId == kAccObjIdClient && publisher) publisher->PassEvent(eventType, window, childId);
 }
 
 int AddAccessibleEventObserver(AccessibleEventObserver observer) {
@@ -218,4 +219,16 @@ int AddAccessibleEventObserver(AccessibleEventObserver observer) {
 
 void RemoveAccessibleEventObserver(int id) { Observers().erase(id); }
 
-void AnnounceLiveText(wxWindow* source, const wxString& text) { atk_bridge::AnnounceText(source, text); }
+void AnnounceLiveText(wxWindow* source, const wxString& text) {
+    if (publisher) publisher->Announce(source, text);
+}
+
+AccessiblePublisher* SetAccessiblePublisher(AccessiblePublisher* replacement) {
+    AccessiblePublisher* previous = publisher;
+    publisher = replacement;
+    return previous;
+}
+
+void PublishAccessibleWindow(wxWindow* window, bool publishName) {
+    if (publisher && window) publisher->PublishWindow(window, publishName);
+}

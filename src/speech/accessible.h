@@ -1,7 +1,7 @@
 #pragma once
 // Accessible objects of our own. The toolkit offers none on GTK, so these carry the operations,
-// status codes, roles and state bits the program's windows answer with, and the ATK bridge
-// (platform/gui/atk_bridge.h) publishes them on the GTK widgets. GUI thread only.
+// status codes, roles and state bits the program's windows answer with, and the registered
+// publisher (the platform's accessibility layer) takes them to the screen reader. GUI thread only.
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -116,6 +116,27 @@ public:
     AccStatus GetState(int childId, long* state) override;
     AccStatus GetLocation(wxRect& rect, int elementId) override;
 };
+
+// Where the accessible objects reach the screen reader: the platform's accessibility layer
+// implements this and is registered at start-up; tests may register a recording one.
+class AccessiblePublisher {
+public:
+    virtual ~AccessiblePublisher() = default;
+    // Name, role and description of the window from its accessible object, else from its window
+    // name when publishName is true.
+    virtual void PublishWindow(wxWindow* window, bool publishName) = 0;
+    // The window is going away.
+    virtual void ForgetWindow(wxWindow* window) = 0;
+    // Reads a text that appeared on a window that does not have the focus.
+    virtual void Announce(wxWindow* source, const wxString& text) = 0;
+    // One event (name change, focus, selection, value change) of the window (child 0) or a row.
+    virtual void PassEvent(int eventType, wxWindow* window, int childId) = 0;
+};
+
+// Registers the publisher (not owned; null for none) and returns the one it replaces.
+AccessiblePublisher* SetAccessiblePublisher(AccessiblePublisher* publisher);
+// Publishes the window through the registered publisher, if any.
+void PublishAccessibleWindow(wxWindow* window, bool publishName);
 
 // Gives a window its accessible object (owned by the window from now on, deleted with it) and
 // publishes it to the platform. Passing null removes it.

@@ -13,7 +13,6 @@
 #include <wx/textctrl.h>
 #include <wx/vlbox.h>
 
-#include "platform/gui/atk_bridge.h"
 #include "speech/accessible.h"
 
 namespace {
@@ -91,7 +90,7 @@ bool HasCustomWindowName(wxWindow* window) {
 void SetAccessibleWindowName(wxWindow* window, const wxString& name) {
     if (!window) return;
     if (window->GetName() != name) window->SetName(name);
-    atk_bridge::PublishWindow(window, true);
+    PublishAccessibleWindow(window, true);
 }
 
 void ApplyAccessibleName(wxWindow* window, const wxString& label) {
@@ -134,7 +133,7 @@ void NameAccessibleAreas(wxWindow* window) {
     }
     // Names that were custom before the pass reach the platform too; objects of our own speak
     // for themselves.
-    atk_bridge::PublishWindow(window, HasCustomWindowName(window));
+    PublishAccessibleWindow(window, HasCustomWindowName(window));
 }
 
 // ---------------------------------------------------------------------------------------------
