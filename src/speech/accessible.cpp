@@ -1,5 +1,6 @@
 #include "speech/accessible.h"
 
+#include <wx/listctrl.h>
 #include <wx/vlbox.h>
 #include <wx/window.h>
 
@@ -17,6 +18,7 @@ AccStatus AccessibleObject::GetChildCount(int*) { return kAccNotImplemented; }
 AccStatus AccessibleObject::GetRole(int, AccRole*) { return kAccNotImplemented; }
 AccStatus AccessibleObject::GetState(int, long*) { return kAccNotImplemented; }
 AccStatus AccessibleObject::GetLocation(wxRect&, int) { return kAccNotImplemented; }
+AccStatus AccessibleObject::GetFocus(int*) { return kAccNotImplemented; }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -151,6 +153,121 @@ AccStatus WatchListAccessible::GetLocation(wxRect& rect, int elementId) {
     row.SetPosition(list->ClientToScreen(row.GetPosition()));
     rect = row;
     return kAccOk;
+}
+
+AccStatus WatchListAccessible::GetFocus(int* childId) {
+    if (!childId) return kAccInvalidArg;
+    auto* list = dynamic_cast<wxVListBox*>(GetWindow());
+    if (!list) return kAccFail;
+    const int selection = list->GetSelection();
+    *childId = selection >= 0 && selection < RowCount(list) ? selection + 1 : 0;
+    return kAccOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+wxString ListWord(wxString name) {
+    const wxString word = wxString::FromUTF8("列表");
+    name.Trim(true).Trim(false);
+    if (name.empty()) return word;
+    return name.EndsWith(word) ? name : name + word;
+}
+
+}  // namespace
+
+wxString ListCtrlRowText(wxListCtrl* list, long row) {
+    wxString out;
+    for (int column = 0; column < list->GetColumnCount(); ++column) {
+        wxString cell = Trimmed(list->GetItemText(row, column));
+        if (cell.empty()) continue;
+        wxListItem header;
+        header.SetMask(wxLIST_MASK_TEXT);
+        wxString title;
+        if (list->GetColumn(column, header)) title = Trimmed(header.GetText());
+        if (!out.empty()) out += wxString::FromUTF8("，");
+        out += title.empty() || title == cell ? cell : title + " " + cell;
+    }
+    return out;
+}
+
+AccStatus ListCtrlAccessible::GetName(int childId, wxString* name) {
+    if (!name) return kAccInvalidArg;
+    if (childId == 0) {
+        *name = ListWord(list_->GetName());
+        return kAccOk;
+    }
+    if (childId < 0 || childId > list_->GetItemCount()) return kAccNotImplemented;
+    *name = ListCtrlRowText(list_, childId - 1);
+    return kAccOk;
+}
+
+AccStatus ListCtrlAccessible::GetChildCount(int* childCount) {
+    if (!childCount) return kAccInvalidArg;
+    *childCount = list_->GetItemCount();
+    return kAccOk;
+}
+
+AccStatus ListCtrlAccessible::GetRole(int childId, AccRole* role) {
+    if (!role) return kAccInvalidArg;
+    *role = childId == 0 ? kAccRoleList : kAccRoleListItem;
+    return kAccOk;
+}
+
+AccStatus ListCtrlAccessible::GetState(int childId, long* state) {
+    if (!state) return kAccInvalidArg;
+    if (childId == 0) {
+        *state = kAccStateFocusable | (GetWindow() && GetWindow()->HasFocus() ? long{kAccStateFocused} : 0L);
+        return kAccOk;
+    }
+    if (childId < 0 || childId > list_->GetItemCount()) return kAccNotImplemented;
+    long value = kAccStateFocusable | kAccStateSelectable;
+    if (list_->GetItemState(childId - 1, wxLIST_STATE_SELECTED)) value |= kAccStateSelected;
+    if (list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED) == childId - 1) value |= kAccStateFocused;
+    *state = value;
+    return kAccOk;
+}
+
+AccStatus ListCtrlAccessible::GetLocation(wxRect& rect, int elementId) {
+    wxWindow* window = GetWindow();
+    if (!window) return kAccFail;
+    if (elementId == 0) {
+        rect = window->GetScreenRect();
+        return kAccOk;
+    }
+    if (elementId < 0 || elementId > list_->GetItemCount()) return kAccNotImplemented;
+    wxRect row;
+    if (!list_->GetItemRect(elementId - 1, row)) return kAccFalse;
+    // Item rectangles are in the list control's client coordinates.
+    row.SetPosition(list_->ClientToScreen(row.GetPosition()));
+    rect = row;
+    return kAccOk;
+}
+
+AccStatus ListCtrlAccessible::GetFocus(int* childId) {
+    if (!childId) return kAccInvalidArg;
+    long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (row < 0) row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    *childId = row >= 0 && row < list_->GetItemCount() ? static_cast<int>(row) + 1 : 0;
+    return kAccOk;
+}
+
+void ExposeListCtrlRows(wxListCtrl* list) {
+    if (!list || !list->InReportView()) return;
+    wxWindow* focusWindow = nullptr;
+    for (wxWindow* child : list->GetChildren())
+        if (child->AcceptsFocus()) focusWindow = child;
+    if (!focusWindow || GetWindowAccessible(focusWindow)) return;
+    SetWindowAccessible(focusWindow, std::make_unique<ListCtrlAccessible>(focusWindow, list));
+    list->Bind(wxEVT_LIST_ITEM_FOCUSED, [focusWindow](wxListEvent& event) {
+        event.Skip();
+        NotifyAccessibleEvent(kAccEventFocus, focusWindow, kAccObjIdClient, static_cast<int>(event.GetIndex()) + 1);
+    });
+    list->Bind(wxEVT_LIST_ITEM_SELECTED, [focusWindow](wxListEvent& event) {
+        event.Skip();
+        NotifyAccessibleEvent(kAccEventSelection, focusWindow, kAccObjIdClient, static_cast<int>(event.GetIndex()) + 1);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

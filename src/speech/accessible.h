@@ -68,6 +68,8 @@ public:
     virtual AccStatus GetState(int childId, long* state);
     // Screen rectangle of the window (0) or of a row.
     virtual AccStatus GetLocation(wxRect& rect, int elementId);
+    // The row that has the keyboard cursor (its child id), 0 for none.
+    virtual AccStatus GetFocus(int* childId);
 
 private:
     wxWindow* window_;
@@ -115,6 +117,7 @@ public:
     AccStatus GetRole(int childId, AccRole* role) override;
     AccStatus GetState(int childId, long* state) override;
     AccStatus GetLocation(wxRect& rect, int elementId) override;
+    AccStatus GetFocus(int* childId) override;
 };
 
 // Where the accessible objects reach the screen reader: the platform's accessibility layer
@@ -137,6 +140,31 @@ public:
 AccessiblePublisher* SetAccessiblePublisher(AccessiblePublisher* publisher);
 // Publishes the window through the registered publisher, if any.
 void PublishAccessibleWindow(wxWindow* window, bool publishName);
+
+class wxListCtrl;
+
+// The rows of a report list control (drawn by the toolkit's generic list, which gives them to no
+// one): the object sits on the list's inner window that takes the focus, each row reads its cells
+// as "header value" joined by "，".
+class ListCtrlAccessible : public AccessibleObject {
+public:
+    ListCtrlAccessible(wxWindow* focusWindow, wxListCtrl* list) : AccessibleObject(focusWindow), list_(list) {}
+    AccStatus GetName(int childId, wxString* name) override;
+    AccStatus GetChildCount(int* childCount) override;
+    AccStatus GetRole(int childId, AccRole* role) override;
+    AccStatus GetState(int childId, long* state) override;
+    AccStatus GetLocation(wxRect& rect, int elementId) override;
+    AccStatus GetFocus(int* childId) override;
+
+private:
+    wxListCtrl* list_;
+};
+
+// Gives a report list control its row object (once) and passes its cursor and selection moves on.
+// The naming pass does this for every list control it meets.
+void ExposeListCtrlRows(wxListCtrl* list);
+// The text a row of a report list control reads.
+wxString ListCtrlRowText(wxListCtrl* list, long row);
 
 // Gives a window its accessible object (owned by the window from now on, deleted with it) and
 // publishes it to the platform. Passing null removes it.

@@ -128,6 +128,8 @@ void NameAccessibleAreas(wxWindow* window) {
                    dynamic_cast<wxListBox*>(child) || dynamic_cast<wxListCtrl*>(child)) {
             ApplyAccessibleName(child, pendingLabel);
             pendingLabel.clear();
+            // The rows of a report list reach the screen reader through an object of ours.
+            if (auto* list = dynamic_cast<wxListCtrl*>(child)) ExposeListCtrlRows(list);
         }
         NameAccessibleAreas(child);
     }

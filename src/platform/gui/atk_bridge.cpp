@@ -282,10 +282,12 @@ static void kq_pizza_accessible_class_init(KqPizzaAccessibleClass* klass) {
 }
 
 static int SelectedRow(AtkSelection* selection) {
-    wxWindow* window = WindowOfWidget(WidgetOf(ATK_OBJECT(selection)));
-    auto* list = dynamic_cast<wxVListBox*>(window);
-    if (!list || !ChildModel(ATK_OBJECT(selection), nullptr)) return -1;
-    return list->GetSelection();
+    AccessibleObject* model = ChildModel(ATK_OBJECT(selection), nullptr);
+    if (!model) return -1;
+    int child = 0;
+    if (model->GetFocus(&child) == kAccOk) return child - 1;
+    auto* list = dynamic_cast<wxVListBox*>(WindowOfWidget(WidgetOf(ATK_OBJECT(selection))));
+    return list ? list->GetSelection() : -1;
 }
 
 static AtkObject* kq_pizza_accessible_ref_selection(AtkSelection* selection, gint i) {
@@ -491,6 +493,8 @@ void Install() {
     SetAccessiblePublisher(&Publisher());
     EnsureInstalled();
 }
+
+void InstallTypes() { EnsureInstalled(); }
 
 AccessiblePublisher& Publisher() {
     class AtkPublisher : public AccessiblePublisher {

@@ -17,6 +17,8 @@ AccessiblePublisher& Publisher();
 // initialised and before windows are shown; later calls do nothing more. The types are also
 // installed when first needed.
 void Install();
+// Only the accessible types (for programs and tests that register their own publisher).
+void InstallTypes();
 
 // Sets name, role and description of the window's widget from its accessible object, else from the
 // window name when publishName is true. Values are compared before they are set.
