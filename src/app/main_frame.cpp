@@ -82,10 +82,7 @@ MainFrame::MainFrame()
     LoadAutoBroadcastState();
 
     if (!loggedIn && loginPrefs.autoLogin && !loginPrefs.savedPhone.empty() && !loginPrefs.savedPassword.empty()) {
-        accountPhone = loginPrefs.savedPhone;
-        ShowStatusMessage(wxString::FromUTF8("登录中..."));
-        SendSavedLogin(loginPrefs.savedPhone, loginPrefs.savedPassword, loginPrefs.rememberPassword,
-                       loginPrefs.autoLogin);
+        StartLogin(loginPrefs.savedPhone, loginPrefs.savedPassword, loginPrefs.rememberPassword, loginPrefs.autoLogin);
     }
 }
 
@@ -246,9 +243,9 @@ bool MainFrame::IsWatchListActive() const {
 }
 
 bool MainFrame::EnsureLoggedIn() {
-    if (userId >= 1 && !sessionToken.empty()) return true;
+    if (IsLoginUsable()) return true;
     ShowLoginDialog();
-    return userId >= 1 && !sessionToken.empty();
+    return IsLoginUsable();
 }
 
 std::vector<wxWindow*> MainFrame::CollectFocusableControls() const {

@@ -18,9 +18,17 @@ function(kq_add_gui_test_dir dir)
     return()
   endif()
   string(REPLACE "/" "_" name "test_${dir}")
+  # The views' tests share the toolkit environment and helpers of the shell's tests.
+  if(dir STREQUAL "ui")
+    list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/app/gui_support_test.cpp)
+  endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE kq_gui kq_gui_test_support kq_gui_test_environment kq_test_support kq_test_main
                                         GTest::gmock)
+  # The views' tests hear what is spoken through the bridges' recording mode.
+  if(dir STREQUAL "ui" AND TARGET kq_boyctrl_bridge)
+    add_dependencies(${name} kq_boyctrl_bridge kq_zdsr_bridge)
+  endif()
   target_compile_definitions(${name} PRIVATE KQ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                              KQ_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS gui TIMEOUT 300 RUN_SERIAL TRUE)
