@@ -1,5 +1,6 @@
 // Real key presses on the shown main window (through the X server): each key's command must arrive.
 // A command arrives when its window opens, or, for a view still to come, when the status line says so.
+#include <gtk/gtk.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
@@ -124,6 +125,11 @@ TEST_F(KeyTest, FunctionKeysAndShortcutsReachTheirCommands) {
         EXPECT_TRUE(Arrives(c.key, c.modifiers, c.status)) << c.name << " from the search field: " << StatusText();
     }
     EXPECT_EQ(menusOpened, 0) << "F10 must not open the menu bar";
+    // The toolkit's own menu-bar key is off for the program, whatever takes F10 first.
+    gchar* menuBarKey = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-menu-bar-accel", &menuBarKey, nullptr);
+    EXPECT_STREQ(menuBarKey ? menuBarKey : "", "");
+    g_free(menuBarKey);
 }
 
 TEST_F(KeyTest, AccessKeysOpenTheMenusButAltCAndAltDStayWithTheFrame) {
