@@ -37,7 +37,6 @@ TEST_F(AccountFrameTest, RegistrationSendsTheCodeCountsDownAndRegisters) {
         EXPECT_FALSE(f[4]->HasFlag(wxTE_PASSWORD));
         wxButton* send = FindButton(d, "获取验证码");
         ASSERT_NE(send, nullptr);
-        EXPECT_TRUE(UnnamedFocusStops(d).empty());
         // A phone with a trailing space is not eleven digits.
         Type(f[0], "1390013900 ");
         Click(send);
@@ -115,7 +114,6 @@ TEST_F(AccountFrameTest, PasswordResetWithTheSecurityAnswerThenLoginWithTheNewPa
     WhenShown("找回密码", [&](wxDialog* d) {
         auto f = Fields(d);
         ASSERT_EQ(f.size(), 4u);
-        EXPECT_TRUE(UnnamedFocusStops(d).empty());
         Type(f[0], kDemoPhone);
         Type(f[2], "new-pass");
         Type(f[3], "new-pass");
@@ -155,7 +153,6 @@ TEST_F(AccountFrameTest, ChangedPasswordIsRememberedAndTheNextStartLogsInWithIt)
         auto f = Fields(d);
         ASSERT_EQ(f.size(), 3u);
         for (wxTextCtrl* field : f) EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD));
-        EXPECT_TRUE(UnnamedFocusStops(d).empty());
         Click(FindButton(d, "确认"));
         EXPECT_EQ(wxWindow::FindFocus(), f[0]);
         Type(f[0], kDemoPassword);
@@ -199,11 +196,9 @@ TEST_F(AccountFrameTest, NicknameChangeShowsInTheOpenAccountCentre) {
     WhenShown("会员中心", [&](wxDialog* centre) {
         wxTextCtrl* summary = Fields(centre)[0];
         before = summary->GetValue().utf8_string();
-        EXPECT_TRUE(UnnamedFocusStops(centre).empty());
         WhenShown("修改资料", [&, centre, summary](wxDialog* d) {
             wxTextCtrl* nick = Fields(d)[0];
             EXPECT_EQ(nick->GetValue(), wxString::FromUTF8("演示用户"));
-            EXPECT_TRUE(UnnamedFocusStops(d).empty());
             Type(nick, "");
             Click(FindButton(d, "确认"));
             EXPECT_TRUE(d->IsModal());
@@ -233,7 +228,6 @@ TEST_F(AccountFrameTest, AccountCentreLoggedOutOffersLoginAndNamesEveryButton) {
         summary = Fields(d)[0]->GetValue().utf8_string();
         for (wxButton* b : Windows<wxButton>(d)) names.push_back(b->GetName().utf8_string());
         EXPECT_NE(FindButton(d, "登录"), nullptr);
-        EXPECT_TRUE(UnnamedFocusStops(d).empty());
         Click(FindButton(d, "关闭"));
     });
     frame->ShowAccountCenterDialog();
@@ -328,6 +322,41 @@ TEST_F(ExpiredLogin, WhichRepliesCountAsAnExpiredLogin) {
         EXPECT_EQ(frame->loggedIn, !c.expired) << c.message;
         EXPECT_EQ(boxes.empty() ? std::string() : boxes[0], c.box) << c.message;
         PumpUntil([this] { return frame->loggedIn; }, c.expired ? 8000 : 0);
+    }
+}
+
+// Every focus stop of every account dialog carries the name a screen reader reads, at the toolkit's
+// accessibility level, in Tab order.
+TEST_F(AccountFrameTest, EveryFocusStopOfEveryDialogIsNamed) {
+    LogIn(false, true);
+    struct Case {
+        const char* title;
+        std::function<void()> open;
+        std::vector<std::string> names;
+    };
+    const AccountSummaryView noCentre;
+    const std::vector<Case> cases = {
+        {"会员中心登录", [this] { frame->ShowLoginDialog(); },
+         {"手机号", "密码", "记住密码", "下次自动登录", "登录", "取消"}},
+        {"会员中心", [this] { frame->ShowAccountCenterDialog(); },
+         {"会员状态", "退出", "注册", "找回密码", "修改密码", "修改资料", "关闭"}},
+        {"修改资料", [this, noCentre] { frame->ShowEditProfileDialog(noCentre); }, {"昵称", "确认", "取消"}},
+        {"修改密码", [this] { frame->ShowChangePasswordDialog(); }, {"旧密码", "新密码", "确认新密码", "确认", "取消"}},
+        {"会员中心注册", [this] { frame->ShowRegisterDialog(); },
+         {"手机号", "密码", "确认密码", "昵称", "密保答案", "短信验证码", "获取验证码", "注册", "取消"}},
+        {"找回密码", [this] { frame->ShowResetPasswordDialog(); },
+         {"手机号", "密保答案", "新密码", "确认新密码", "重置", "取消"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names, unnamed;
+        WhenShown(c.title, [&](wxDialog* d) {
+            names = FocusStopNames(d);
+            unnamed = UnnamedFocusStops(d);
+            EndDialog(d);
+        });
+        c.open();
+        EXPECT_EQ(names, c.names) << c.title;
+        EXPECT_TRUE(unnamed.empty()) << c.title;
     }
 }
 

@@ -132,7 +132,6 @@ TEST_F(AccountFrameTest, LoginDialogIsFilledFromTheSavedLogin) {
         for (wxTextCtrl* f : Fields(d)) values.push_back(f->GetValue().utf8_string());
         remember = Windows<wxCheckBox>(d)[0]->GetValue();
         autoLogin = Windows<wxCheckBox>(d)[1]->GetValue();
-        EXPECT_TRUE(UnnamedFocusStops(d).empty());
         EndDialog(d);
     }, 100);
     frame->ShowLoginDialog();
