@@ -221,6 +221,26 @@ TEST_F(AccountFrameTest, NicknameChangeShowsInTheOpenAccountCentre) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"提示: 请输入昵称", "修改资料结果: 恭喜修改资料成功"}));
 }
 
+TEST_F(AccountFrameTest, NicknameReplyAfterTheAccountCentreClosedStillUpdatesTheLogin) {
+    LogIn(false, true);
+    accounts.FailRequest("PUT", "/api/v1/users/me/nickname", 1,
+                         ScriptedReply(200, R"({"code":0,"msg":"ok","data":null})").Delay(1000ms));
+    WhenShown("会员中心", [&](wxDialog* centre) {
+        WhenShown("修改资料", [centre](wxDialog* d) {
+            Type(Fields(d)[0], "迟到");
+            Click(FindButton(d, "确认"));
+            // The account centre closes while the reply is on its way.
+            RunLater([centre] { EndDialog(centre); }, 50);
+        });
+        Click(FindButton(centre, "修改资料"));
+    });
+    frame->ShowAccountCenterDialog();
+    EXPECT_EQ(frame->accountNickname, "演示用户");
+    ASSERT_TRUE(PumpUntil([this] { return StatusText() == "资料已更新"; }, 8000)) << StatusText();
+    EXPECT_EQ(frame->accountNickname, "迟到");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"修改资料结果: 恭喜修改资料成功"}));
+}
+
 TEST_F(AccountFrameTest, AccountCentreLoggedOutOffersLoginAndNamesEveryButton) {
     std::string summary;
     std::vector<std::string> names;
