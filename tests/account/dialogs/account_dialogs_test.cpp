@@ -345,6 +345,44 @@ TEST_F(ExpiredLogin, WhichRepliesCountAsAnExpiredLogin) {
     }
 }
 
+void PressKey(wxDialog* dialog, int key) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = key;
+    event.SetEventObject(dialog);
+    dialog->ProcessWindowEvent(event);
+}
+
+TEST_F(AccountFrameTest, BackspaceClosesOnlyOutsideTextAndEscapeAlwaysSendingNothing) {
+    bool openAfterBackspaceInField = false, openAfterBackspaceOnButton = true;
+    WhenShown("会员中心", [&](wxDialog* d) {
+        Fields(d)[0]->SetFocus();
+        PressKey(d, WXK_BACK);
+        openAfterBackspaceInField = d->IsModal();
+        FindButton(d, "关闭")->SetFocus();
+        PressKey(d, WXK_BACK);
+        openAfterBackspaceOnButton = d->IsModal();
+    });
+    frame->ShowAccountCenterDialog();
+    EXPECT_TRUE(openAfterBackspaceInField);
+    EXPECT_FALSE(openAfterBackspaceOnButton);
+
+    for (const char* title : {"会员中心登录", "找回密码", "会员中心注册"}) {
+        WhenShown(title, [](wxDialog* d) {
+            auto f = Fields(d);
+            Type(f[0], kDemoPhone);
+            Type(f[1], kDemoPassword);
+            PressKey(d, WXK_ESCAPE);
+        });
+        if (std::string(title) == "会员中心登录") frame->ShowLoginDialog();
+        if (std::string(title) == "找回密码") frame->ShowResetPasswordDialog();
+        if (std::string(title) == "会员中心注册") frame->ShowRegisterDialog();
+        EXPECT_EQ(FindDialog(title), nullptr) << title;
+    }
+    PumpEvents(300);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Every focus stop of every account dialog carries the name a screen reader reads, at the toolkit's
 // accessibility level, in Tab order.
 TEST_F(AccountFrameTest, EveryFocusStopOfEveryDialogIsNamed) {
