@@ -434,7 +434,17 @@ void SaveShot(wxWindow* window, const std::string& name) {
     EXPECT_GT(std::filesystem::file_size(path), 3000u);
 }
 
-TEST_F(AccountFrameTest, ScreenshotsOfTheLoginDialogAndTheAccountCentre) {
+TEST_F(AccountFrameTest, ScreenshotsOfTheAccountDialogs) {
+    WhenShown("会员中心注册", [](wxDialog* d) {
+        SaveShot(d, "register_dialog.png");
+        EndDialog(d);
+    });
+    frame->ShowRegisterDialog();
+    WhenShown("找回密码", [](wxDialog* d) {
+        SaveShot(d, "reset_password_dialog.png");
+        EndDialog(d);
+    });
+    frame->ShowResetPasswordDialog();
     frame->SaveLoginPrefs(kDemoPhone, kDemoPassword, true, false);
     WhenShown("会员中心登录", [](wxDialog* d) {
         SaveShot(d, "login_dialog.png");
