@@ -137,6 +137,24 @@ inline void CollectUnnamed(GtkWidget* widget, std::vector<std::string>& out) {
         g_list_free(children);
     }
 }
+// The accessible names of the focus stops, in tree order.
+inline void CollectStopNames(GtkWidget* widget, std::vector<std::string>& out) {
+    if (!gtk_widget_get_visible(widget)) return;
+    if (gtk_widget_get_can_focus(widget)) {
+        const char* name = atk_object_get_name(gtk_widget_get_accessible(widget));
+        out.push_back(name ? name : "");
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* c = children; c; c = c->next) CollectStopNames(GTK_WIDGET(c->data), out);
+        g_list_free(children);
+    }
+}
+inline std::vector<std::string> FocusStopNames(wxWindow* top) {
+    std::vector<std::string> out;
+    CollectStopNames(static_cast<GtkWidget*>(top->GetHandle()), out);
+    return out;
+}
 inline std::vector<std::string> UnnamedFocusStops(wxWindow* top) {
     std::vector<std::string> out;
     CollectUnnamed(static_cast<GtkWidget*>(top->GetHandle()), out);

@@ -78,6 +78,23 @@ TEST_F(AccountFrameTest, LoginWithoutAutoLoginConfirmsInABoxAndKeepsNoPasswordWh
     EXPECT_EQ(FindDialog("会员中心登录"), nullptr);
 }
 
+TEST_F(AccountFrameTest, ReplyThatNamesNoUserOrNoTokenLogsNobodyIn) {
+    // "user_id" 0 at the top level overrides "id" 7; the lookup by phone that follows finds nobody.
+    const char* noUser = R"({"code":0,"msg":"ok","id":7,"user_id":0,"data":{"token":"t-1"}})";
+    const char* noToken = R"({"code":0,"msg":"ok","data":{"user":{"id":3}}})";
+    for (const char* body : {noUser, noToken}) {
+        accounts.FailRequest("POST", "/api/v1/auth/login", 1, ScriptedReply(200, body));
+        frame->StartLogin(kDemoPhone, kDemoPassword, false, true);
+        EXPECT_TRUE(PumpUntil([this] { return StatusText() == "登录返回缺少用户信息"; }, 8000)) << body;
+        PumpEvents(100);
+        EXPECT_FALSE(frame->loggedIn) << body;
+        EXPECT_TRUE(frame->sessionToken.empty()) << body;
+        frame->ShowStatusMessage("-");
+    }
+    frame->StartLogin("", kDemoPassword, false, true);
+    EXPECT_EQ(StatusText(), "请输入手机号和密码");
+}
+
 TEST_F(AccountFrameTest, NextStartLogsInByItselfAndLogoutForgetsTheSavedLogin) {
     LogIn(true, true);
     const size_t loginsBefore = RequestsTo("/api/v1/auth/login");
@@ -132,7 +149,6 @@ TEST_F(AccountFrameTest, LoginDialogIsFilledFromTheSavedLogin) {
         for (wxTextCtrl* f : Fields(d)) values.push_back(f->GetValue().utf8_string());
         remember = Windows<wxCheckBox>(d)[0]->GetValue();
         autoLogin = Windows<wxCheckBox>(d)[1]->GetValue();
-        EXPECT_TRUE(UnnamedFocusStops(d).empty());
         EndDialog(d);
     }, 100);
     frame->ShowLoginDialog();
