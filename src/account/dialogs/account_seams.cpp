@@ -15,3 +15,4 @@ wxString U(const char* text) { return wxString::FromUTF8(text); }
 void MainFrame::SendSavedLogin(const std::string&, const std::string&, bool, bool) { OnMenuNotBuilt(U("登录")); }
 void MainFrame::ShowLoginDialog() { OnMenuNotBuilt(U("会员登录")); }
 void MainFrame::ShowAccountCenterDialog() { OnMenuNotBuilt(U("会员中心")); }
+bool MainFrame::PromptLoginExpired(const ApiResponse&) { return false; }
