@@ -4,7 +4,11 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <thread>
+
+#include "app/date_helpers.h"
 #include "app/panels.h"
+#include "ui/navigation/quote_phrasing.h"
 #include "nav_fixture.h"
 
 namespace {
@@ -390,6 +394,71 @@ TEST_F(NavFrameTest, ScreenshotOfANavigationList) {
     ASSERT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr));
     g_object_unref(shot);
     EXPECT_GT(std::filesystem::file_size(path), 10000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NavFrameTest, StockPoolAsksTheWeekdayBeforeOnceAndFreesItsStateAfterwards) {
+    frame->EnterNavCategory("A股自选", true, false);
+    ASSERT_TRUE(Activate("次新榜"));  // the content list belongs to a pool entry
+    ASSERT_TRUE(PumpUntil([&] { return !frame->watchList->rows.empty(); }, 5000));
+
+    auto sentinel = std::make_shared<int>(0);
+    std::vector<std::string> dates;
+    frame->FetchStockPoolByDate("2024-04-01", [sentinel, &dates](const std::string& date,
+                                                                 ApiClient::BoardLinesCallback callback) {
+        dates.push_back(date);
+        std::thread([callback] { callback({}, ""); }).detach();
+    });
+    EXPECT_TRUE(PumpUntil([&] { return dates.size() == 2 && frame->watchList->rows.size() == 1; }, 3000));
+    EXPECT_EQ(dates, (std::vector<std::string>{"2024-04-01", "2024-03-29"}));
+    EXPECT_EQ(frame->watchList->rows.front().text, "暂无数据");
+    // The state and the fetcher it holds are gone once the last reply has been shown.
+    EXPECT_TRUE(PumpUntil([&] { return sentinel.use_count() == 1; }, 2000)) << sentinel.use_count();
+
+    // A day with lines shows them without a retry; an unreadable date falls back to the latest trading day.
+    dates.clear();
+    frame->FetchStockPoolByDate("20240403", [&dates](const std::string& date, ApiClient::BoardLinesCallback callback) {
+        dates.push_back(date);
+        std::vector<std::string> lines;
+        if (dates.size() == 2) lines = {"第一行", "第二行"};
+        std::thread([callback, lines] { callback(lines, ""); }).detach();
+    });
+    EXPECT_TRUE(PumpUntil([&] { return frame->watchList->rows.size() == 2; }, 3000));
+    ASSERT_EQ(dates.size(), 2u);
+    EXPECT_EQ(dates[1], GetLatestTradingDate());
+    EXPECT_EQ(Rows(frame->watchList), (std::vector<std::string>{"第一行", "第二行"}));
+}
+
+TEST_F(NavFrameTest, SpokenQuoteOfTheSelectedWatchStockFillsTheQuoteCacheAndTheRow) {
+    frame->watchStocks = {StockItem{"浦发银行", "600000", "sh"}};
+    frame->ShowWatchListView(false, true);
+    ASSERT_EQ(frame->watchList->rows.size(), 1u);
+    EXPECT_EQ(frame->watchList->rows[0].text, "浦发银行 600000");
+    EXPECT_EQ(frame->watchSummaryLabel->GetLabel().utf8_string(), "1 只，等待行情");
+    frame->watchList->SetSelection(0);
+    frame->SpeakSelectedWatchQuote(false);
+    RealtimeQuote cached;
+    ASSERT_TRUE(PumpUntil([&] { return frame->FindCachedQuote(frame->watchStocks[0], &cached); }, 5000)) << StatusText();
+    EXPECT_GT(cached.p, 0);
+    frame->RefreshMainList();
+    EXPECT_NE(frame->watchList->rows[0].text.find(" 最新"), std::string::npos) << frame->watchList->rows[0].text;
+    // Updated in place, the row keeps the accessible text it had; the watch list refines the selected row's.
+    EXPECT_EQ(frame->watchList->rows[0].accessible_text, "浦发银行，600000");
+    EXPECT_EQ(frame->watchSummaryLabel->GetLabel().utf8_string().find("1 只，"), 0u);
+    EXPECT_EQ(frame->watchSummaryLabel->GetLabel().utf8_string().find("等待行情"), std::string::npos);
+
+    // The quote mode toggles between its two words; without a selection the spoken quote says so.
+    frame->ToggleQuoteMode(false);
+    EXPECT_EQ(StatusText(), "报价模式：最新");
+    frame->ToggleQuoteMode(false);
+    EXPECT_EQ(StatusText(), "报价模式：详细行情");
+    frame->watchList->SetSelection(wxNOT_FOUND);
+    const size_t cachedBefore = frame->nav.spokenQuoteRequests.size();
+    frame->SpeakSelectedWatchQuote(false);
+    EXPECT_EQ(frame->nav.spokenQuoteRequests.size(), cachedBefore);
 }
 
 }  // namespace
