@@ -462,3 +462,30 @@ TEST_F(NavFrameTest, SpokenQuoteOfTheSelectedWatchStockFillsTheQuoteCacheAndTheR
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavFrameTest, CtrlKeysOnAWatchRowNeedASessionAndSendOneMoveAtATime) {
+    frame->watchStocks = {StockItem{"浦发银行", "600000", "sh"}, StockItem{"平安银行", "000001", "sz"}};
+    frame->ShowWatchListView(false, true);
+    frame->watchList->SetSelection(0);
+    frame->watchList->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+    const size_t lookupsBefore = standin->Server("api").RequestsTo("/api/v1/watchlist/items").size();
+    wxUIActionSimulator sim;
+    // Without a session every Ctrl key offers the login first and sends nothing.
+    sim.Char(WXK_DOWN, wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "「会员登录」功能尚未接入"; }, 2000)) << StatusText();
+    EXPECT_FALSE(frame->nav.watchMoveBusy);
+
+    frame->userId = 7;
+    frame->sessionToken = "not-a-session";
+    sim.Char(WXK_DOWN, wxMOD_CONTROL);
+    sim.Char(WXK_DOWN, wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "下移失败"; }, 5000)) << StatusText();
+    EXPECT_FALSE(frame->nav.watchMoveBusy);
+    EXPECT_EQ(standin->Server("api").RequestsTo("/api/v1/watchlist/items").size(), lookupsBefore + 1);
+    EXPECT_EQ(frame->watchList->GetSelection(), 0);
+}
+
+}  // namespace
