@@ -102,7 +102,7 @@ void MainFrame::FillStockTextRows(const std::vector<StockItem>& stocks, bool wit
 }
 
 void MainFrame::ShowStockRows(const std::vector<StockItem>& stocks) {
-    if (IsWatchCategoryActive() || (currentCategory == U("自选股") && !overlayActive)) return;
+    if (currentCategory == U("自选股") && !overlayActive) return;
     nav.quotedList = false;
     nav.quotedPrices.clear();
     nav.quotedCodes.clear();

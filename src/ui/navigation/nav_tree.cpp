@@ -362,6 +362,13 @@ void MainFrame::RunCategoryEntry(const std::string& category, const std::string&
         }
         return;
     }
+    if (category == "港股与沪深通") {
+        static const char* const tables[] = {"沪深通标的", "成交TOP10", "资金动向历史", "每日统计", "日持股变化"};
+        for (const char* table : tables) {
+            if (label == table) ShowStockConnectTable(label);
+        }
+        return;
+    }
     if (category == "策略投研") {
         if (label == "股票池") {
             fetching();

@@ -489,3 +489,47 @@ TEST_F(NavFrameTest, CtrlKeysOnAWatchRowNeedASessionAndSendOneMoveAtATime) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers the message box that is shown when fn runs; returns its title.
+std::string AnswerMessageBox(int response) {
+    std::string title;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
+            const char* t = gtk_window_get_title(GTK_WINDOW(w->data));
+            title = t ? t : "";
+            gtk_dialog_response(GTK_DIALOG(w->data), response);
+        }
+    }
+    g_list_free(windows);
+    return title;
+}
+
+TEST_F(NavFrameTest, StrategyResearchAsksForTheRiskConfirmationFirst) {
+    frame->ShowNavRoot(false);
+    std::string title;
+    RunLater([&] { title = AnswerMessageBox(GTK_RESPONSE_CANCEL); }, 300);
+    ASSERT_TRUE(Activate("策略投研"));
+    EXPECT_EQ(title, "风险提示");
+    EXPECT_EQ(StatusText(), "已取消进入策略投研");
+    EXPECT_EQ(frame->listLevel, 0);
+    EXPECT_EQ(SelectedText(frame->navList), "策略投研");
+
+    title.clear();
+    RunLater([&] { title = AnswerMessageBox(GTK_RESPONSE_OK); }, 300);
+    ASSERT_TRUE(Activate("策略投研"));
+    EXPECT_EQ(title, "风险提示");
+    EXPECT_EQ(frame->nav.navCategory, "策略投研");
+    EXPECT_EQ(Rows(frame->navList), NavCategoryEntries("策略投研", false));
+}
+
+TEST_F(NavFrameTest, StockConnectEntriesOpenTheirTables) {
+    for (const char* label : {"沪深通标的", "成交TOP10", "资金动向历史", "每日统计", "日持股变化"}) {
+        frame->RunCategoryEntry("港股与沪深通", label);
+        EXPECT_EQ(StatusText(), std::string("「") + label + "」功能尚未接入");
+    }
+}
+
+}  // namespace
