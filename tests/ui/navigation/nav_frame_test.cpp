@@ -533,3 +533,79 @@ TEST_F(NavFrameTest, StockConnectEntriesOpenTheirTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavFrameTest, ContentSettersKeepTheirRulesOnErrorsAndEmptyResults) {
+    frame->EnterNavCategory("新闻", false, false);
+    ASSERT_TRUE(Activate("沪深A股资讯"));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->nav.newsRows.empty(); }, 5000));
+    const std::vector<std::string> shown = Rows(frame->watchList);
+
+    // A failed request leaves the rows and says why on the status line.
+    frame->ApplyNewsRowsResult({}, "Empty data");
+    EXPECT_EQ(Rows(frame->watchList), shown);
+    EXPECT_EQ(StatusText().rfind("获取失败: ", 0), 0u) << StatusText();
+    frame->ApplyTextRowsResult({}, "Status error", "拉取失败: ");
+    EXPECT_EQ(StatusText().rfind("拉取失败: ", 0), 0u) << StatusText();
+    EXPECT_EQ(Rows(frame->watchList), shown);
+
+    // A ranking text puts its explanation on the status line; nothing left gives one "暂无数据" row.
+    frame->ShowTextRows({" 涨幅排行 ", "说明: 按 涨幅从高到低"});
+    EXPECT_EQ(StatusText(), "说明: 按 涨幅从高到低");
+    EXPECT_EQ(Rows(frame->watchList), std::vector<std::string>{"暂无数据"});
+    frame->ShowTextRows({"涨幅排行", "说明: 按 涨幅", "一", "二"});
+    EXPECT_EQ(Rows(frame->watchList), (std::vector<std::string>{"一", "二"}));
+    ASSERT_EQ(frame->nav.newsRows.size(), 2u);
+    frame->AnnounceSelectedRow(1);
+    EXPECT_EQ(StatusText(), "二\n二\n");
+
+    // An empty US list says so and shows an empty stock list; an empty pool leaves the list empty.
+    frame->ApplyUsWatchList({}, "");
+    EXPECT_EQ(StatusText(), "美股列表为空");
+    EXPECT_TRUE(frame->watchList->rows.empty());
+    EXPECT_EQ(frame->listMode, 0);
+    frame->ApplyStockPoolRowsResult({}, "");
+    EXPECT_EQ(frame->listMode, 8);
+    EXPECT_TRUE(frame->watchList->rows.empty());
+    frame->ApplyStockPoolRowsResult({}, "Invalid response");
+    EXPECT_EQ(StatusText().rfind("股票池获取失败: ", 0), 0u) << StatusText();
+
+    // The news view's own failure also shows as the only row.
+    frame->OnNavNewsLoaded({}, "Empty data");
+    ASSERT_EQ(frame->watchList->rows.size(), 1u);
+    EXPECT_EQ(frame->watchList->rows[0].text, StatusText());
+
+    // Alert rows (list mode 6) announce the alert.
+    AlertTask alert;
+    alert.stock = {"浦发银行", "600000", "sh"};
+    alert.target = 8;
+    frame->alerts = {alert};
+    frame->listMode = 6;
+    frame->AnnounceSelectedRow(0);
+    EXPECT_EQ(StatusText(), "浦发银行 600000 上涨预警 8.00");
+    frame->AnnounceSelectedRow(1);
+    EXPECT_EQ(StatusText(), "浦发银行 600000 上涨预警 8.00");
+}
+
+TEST_F(NavFrameTest, DeleteOnAWatchRowAsksFirst) {
+    frame->watchStocks = {StockItem{"浦发银行", "600000", "sh"}};
+    frame->ShowWatchListView(false, true);
+    frame->watchList->SetSelection(0);
+    frame->watchList->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+    frame->userId = 7;
+    frame->sessionToken = "not-a-session";
+    wxUIActionSimulator sim;
+    std::string title;
+    RunLater([&] { title = AnswerMessageBox(GTK_RESPONSE_CANCEL); }, 300);
+    sim.Char(WXK_DELETE);
+    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "已取消删除"; }, 3000)) << StatusText();
+    EXPECT_EQ(title, "删除自选");
+    RunLater([&] { title = AnswerMessageBox(GTK_RESPONSE_OK); }, 300);
+    sim.Char(WXK_DELETE);
+    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "删除失败"; }, 5000)) << StatusText();
+    EXPECT_EQ(frame->watchStocks.size(), 1u);
+}
+
+}  // namespace
