@@ -251,7 +251,7 @@ void MainFrame::OnCharHook(wxKeyEvent& event) {
         auto valid = [selection](size_t size) { return selection >= 0 && static_cast<size_t>(selection) < size; };
         switch (listMode) {
             case kListModeStocks:
-                if (valid(nav.stockRows.size())) ShowMarketDetailDialog(nav.stockRows[static_cast<size_t>(selection)]);
+                if (valid(nav.stockRows.size())) ShowMarketDetailDialog(nav.stockRows[static_cast<size_t>(selection)], false, nullptr);
                 break;
             case kListModeNews:
                 if (valid(nav.newsRows.size())) ShowInfoDetailDialog(nav.newsRows[static_cast<size_t>(selection)]);
@@ -356,7 +356,7 @@ void MainFrame::OnListKeyDown(wxKeyEvent& event) {
         } else if (listMode == kListModeNews && valid(nav.newsRows.size())) {
             ShowInfoDetailDialog(nav.newsRows[static_cast<size_t>(selection)]);
         } else if (listMode == kListModeStocks && valid(nav.stockRows.size())) {
-            ShowMarketDetailDialog(nav.stockRows[static_cast<size_t>(selection)]);
+            ShowMarketDetailDialog(nav.stockRows[static_cast<size_t>(selection)], false, nullptr);
         } else if (listMode == kListModeStockPool && valid(nav.poolRows.size())) {
             ShowStockPoolDetail(nav.poolRows[static_cast<size_t>(selection)]);
         } else if (listMode == kListModeForum) {

@@ -145,7 +145,7 @@ void MainFrame::HandleRankingQuotesResult(bool ascending, const std::vector<Full
         return;
     }
     std::vector<RankedStock> ranked = CollectRankingStocks(
-        snapshot, nav.navCategory, [this](const std::string& key) { return FindIndexedInstrument(key); });
+        snapshot, nav.navCategory, [this](const std::string& key) { return search.catalogue.Find(key); });
     SortRankingStocks(ranked, ascending, 200);
     std::vector<StockItem> stocks;
     QuotePriceMap prices;

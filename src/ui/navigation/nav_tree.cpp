@@ -72,7 +72,7 @@ void MainFrame::ActivateListRow(int row) {
     auto valid = [row](size_t size) { return row >= 0 && static_cast<size_t>(row) < size; };
     switch (listMode) {
         case kListModeStocks:
-            if (valid(nav.stockRows.size())) ShowMarketDetailDialog(nav.stockRows[static_cast<size_t>(row)]);
+            if (valid(nav.stockRows.size())) ShowMarketDetailDialog(nav.stockRows[static_cast<size_t>(row)], false, nullptr);
             break;
         case kListModeNews:
             if (valid(nav.newsRows.size())) ShowInfoDetailDialog(nav.newsRows[static_cast<size_t>(row)]);
@@ -173,24 +173,6 @@ void MainFrame::ConfirmStrategyResearch() {
     }
 }
 
-bool MainFrame::OpenMarketRanking(const std::string& category, const std::string& label) {
-    static const std::map<std::string, std::string> aShare = {
-        {"沪深涨幅排行", "gainers"},  {"沪深跌幅排行", "losers"},   {"沪深成交量排行", "volume"},
-        {"沪深成交额排行", "amount"}, {"沪深换手率排行", "turnover"}, {"沪深振幅排行", "amplitude"}};
-    static const std::map<std::string, std::string> beijing = {{"京市涨幅排行", "gainers"},
-                                                               {"京市跌幅排行", "losers"},
-                                                               {"京市成交量排行", "volume"},
-                                                               {"京市成交额排行", "amount"},
-                                                               {"京市换手率排行", "turnover"}};
-    const std::map<std::string, std::string>* table =
-        category == "A股自选" ? &aShare : category == "北交所自选" ? &beijing : nullptr;
-    if (!table) return false;
-    auto it = table->find(label);
-    if (it == table->end()) return false;
-    ShowAShareRankingDialog(category == "A股自选" ? "a_share" : "bj", it->second, U(label));
-    return true;
-}
-
 void MainFrame::RunCategoryEntry(const std::string& category, const std::string& label) {
     auto poster = NavResultPoster();
     auto fetching = [this] { ShowStatusMessage(U("拉取中...")); };
@@ -214,7 +196,7 @@ void MainFrame::RunCategoryEntry(const std::string& category, const std::string&
     };
 
     if (category == "A股自选" || category == "北交所自选") {
-        if (OpenMarketRanking(category, label)) return;
+        if (OpenMarketRanking(U(category), U(label))) return;
     }
     if (category == "A股自选") {
         static const std::map<std::string, std::string> reportKinds = {
