@@ -37,8 +37,6 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    // The last status message itself, without the server-state prefix of the display.
-    std::string LastStatus() const { return frame->statusLine->lastStatusText().utf8_string(); }
 
     StandinServer standin;
     ScopedTrustedCa trust;
