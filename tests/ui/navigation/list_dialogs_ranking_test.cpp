@@ -79,11 +79,19 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
             detailTitle = detail->GetTitle().utf8_string();
             detailLines = Lines(detail->list);
             EXPECT_EQ(detail->list->GetSelection(), 0);
-            // 查看行情 opens the trades of the row as a fund.
+            // 查看行情 hands the row to the real-time trades view.
+            bool tradesShown = false;
+            RunLater([&] {
+                if (wxDialog* trades = FindShownDialogTitled(U("实时交易行情"))) {
+                    tradesShown = true;
+                    trades->EndModal(wxID_CANCEL);
+                }
+            }, 300);
             wxCommandEvent quote(wxEVT_BUTTON, detail->quoteButton->GetId());
             quote.SetEventObject(detail->quoteButton);
             detail->quoteButton->ProcessWindowEvent(quote);
-            EXPECT_EQ(LastStatus(), "「实时成交」功能尚未接入");
+            // The trades view takes a five-digit code for Hong Kong, which it does not serve.
+            EXPECT_TRUE(tradesShown || (!boxes.empty() && boxes.back() == "提示: 该行情不支持港股"));
             ASSERT_TRUE(WaitForKeyboardFocus(detail->list));
             wxUIActionSimulator keys;
             keys.Char(WXK_ESCAPE);
