@@ -13,10 +13,6 @@
 
 class StandinFrameTest : public FrameTest {
 protected:
-    StandinFrameTest() : standin(StandinServer::Options{}), trust(standin.caFile()) {
-        for (const std::string& family : standin.Families()) config.Set(family, standin.Base(family));
-        config.Set("ca_file", standin.caFile());
-    }
     void SetUp() override {
         FrameTest::SetUp();
         speechRecord = program.path() + "/speech.txt";
@@ -38,8 +34,5 @@ protected:
         return text.str();
     }
 
-    StandinServer standin;
-    ScopedTrustedCa trust;
-    ScopedConfig config;
     std::string speechRecord;
 };
