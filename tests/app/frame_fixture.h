@@ -59,6 +59,9 @@ protected:
         return documents.path() + "/RadAzIruzor/apps/varnel/" + name;
     }
     std::string StatusText() const { return frame->statusLine->statusDisplayText().utf8_string(); }
+    // The last message itself, without the server-state prefix that the display puts before it (the
+    // frame's start-up downloads may already have marked the server unreachable).
+    std::string LastStatus() const { return frame->statusLine->lastStatusText().utf8_string(); }
     bool Played(const std::string& cue) const {
         for (const std::string& path : sounds->played) {
             if (path.size() >= cue.size() + 4 && path.compare(path.size() - cue.size() - 4, cue.size(), cue) == 0) {

@@ -218,7 +218,7 @@ TEST_F(FrameTest, AltKeysReachTheAcceleratorTableBeforeTheMenus) {
     }
     // Ctrl+Alt+1 comes from the menu's own accelerator.
     sim.Char('1', wxMOD_CONTROL | wxMOD_ALT);
-    EXPECT_TRUE(PumpUntil([this] { return StatusText() == "请先在自选股中加载并选中股票"; }, 2000)) << StatusText();
+    EXPECT_TRUE(PumpUntil([this] { return LastStatus() == "请先在自选股中加载并选中股票"; }, 2000)) << LastStatus();
 }
 
 TEST_F(FrameTest, TabCyclesTheMainAreas) {

@@ -70,7 +70,7 @@ TEST_F(FrameTest, PromptDateYmdKeepsTheDigits) {
         EXPECT_EQ(initial, "20240105");
         EXPECT_EQ(result, c.result) << c.typed;
         if (*c.status && std::string(c.status) != "就绪") {
-            EXPECT_EQ(StatusText(), c.status) << c.typed;
+            EXPECT_EQ(LastStatus(), c.status) << c.typed;
         } else {
             EXPECT_EQ(StatusText(), before) << c.typed;
         }

@@ -35,8 +35,6 @@ protected:
         FrameTest::SetUp();
         config.Point(service::kApi, server);
     }
-    // The message itself, without the server-state prefix of the display.
-    std::string LastStatus() const { return frame->statusLine->lastStatusText().utf8_string(); }
     LoopbackServer server;
     ScopedConfig config;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/listbox.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
@@ -26,6 +27,15 @@ T* FindShownDialog() {
     for (wxWindow* w : wxTopLevelWindows) {
         auto* dialog = dynamic_cast<T*>(w);
         if (dialog && dialog->IsShown() && !dialog->IsBeingDeleted()) return dialog;
+    }
+    return nullptr;
+}
+
+// The shown dialog with that title, or null.
+inline wxDialog* FindShownDialogTitled(const wxString& title) {
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(w);
+        if (dialog && dialog->IsShown() && !dialog->IsBeingDeleted() && dialog->GetTitle() == title) return dialog;
     }
     return nullptr;
 }
