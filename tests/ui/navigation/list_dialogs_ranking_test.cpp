@@ -84,8 +84,10 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
             // 查看行情 opens the trades of the row as a fund.
             wxCommandEvent quote(wxEVT_BUTTON, detail->quoteButton->GetId());
             quote.SetEventObject(detail->quoteButton);
+            // 09988 is a Hong Kong code, whose realtime trades the program does not show.
             detail->quoteButton->ProcessWindowEvent(quote);
-            EXPECT_EQ(LastStatus(), "「实时成交」功能尚未接入");
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.back(), "提示: 该行情不支持港股");
             ASSERT_TRUE(WaitForKeyboardFocus(detail->list));
             wxUIActionSimulator keys;
             keys.Char(WXK_ESCAPE);
