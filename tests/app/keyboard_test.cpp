@@ -112,13 +112,21 @@ TEST_F(KeyTest, FunctionKeysAndShortcutsReachTheirCommands) {
         {"Ctrl+Alt+3", '3', wxMOD_CONTROL | wxMOD_ALT, "「历史均线」功能尚未接入"},
         {"Ctrl+Alt+4", '4', wxMOD_CONTROL | wxMOD_ALT, "「指标总览」功能尚未接入"},
         {"F2", WXK_F2, 0, "「分时均线」功能尚未接入"},
-        {"Ctrl+J", 'J', wxMOD_CONTROL, "「实时成交」功能尚未接入"},
         {"Ctrl+C", 'C', wxMOD_CONTROL, "已复制股票代码: 600000"},
     };
     for (const Case& c : cases) {
         FocusOn(frame->watchList);
         EXPECT_TRUE(Arrives(c.key, c.modifiers, c.status)) << c.name << " from the watch list: " << StatusText();
     }
+    // Ctrl+J opens the realtime trades dialog of the selected stock.
+    FocusOn(frame->watchList);
+    const int before = closer.opened;
+    std::string title;
+    closer.whileOpen = [&title](wxDialog* dialog) { title = dialog->GetTitle().utf8_string(); };
+    sim.Char('J', wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return closer.opened > before && !title.empty(); }, 3000)) << "Ctrl+J";
+    EXPECT_EQ(title, "实时交易行情");
+    closer.whileOpen = nullptr;
     // The function keys belong to the frame wherever the focus is in it.
     for (const Case& c : {cases[0], cases[1], cases[2]}) {
         FocusOn(frame->searchCtrl);

@@ -82,6 +82,7 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
             // 查看行情 opens the trades of the row, which refuse a Hong Kong stock with their own message.
             wxCommandEvent quote(wxEVT_BUTTON, detail->quoteButton->GetId());
             quote.SetEventObject(detail->quoteButton);
+            // 09988 is a Hong Kong code, whose realtime trades the program does not show.
             detail->quoteButton->ProcessWindowEvent(quote);
             ASSERT_FALSE(boxes.empty());
             EXPECT_EQ(boxes.back(), "提示: 该行情不支持港股");
