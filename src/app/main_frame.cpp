@@ -4,6 +4,7 @@
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
 #include <wx/eventfilter.h>
+#include <wx/sizer.h>
 #include <wx/taskbar.h>
 
 #include "app/kelvane_app.h"
@@ -11,6 +12,7 @@
 #include "app/state_files.h"
 #include "app/ui_prefs.h"
 #include "platform/gui/global_hotkeys.h"
+#include "platform/gui/toolkit_keys.h"
 #include "speech/accessible_naming.h"
 #include "speech/sound_cues.h"
 #include "speech/speech_engines.h"
@@ -66,6 +68,7 @@ MainFrame::MainFrame()
     }
 
     Bind(wxEVT_CHAR_HOOK, &MainFrame::OnCharHook, this);
+    DisableToolkitMenuBarKey();
 
     LoadLoginPrefs();
     LoadUiPrefs();
@@ -79,10 +82,7 @@ MainFrame::MainFrame()
     LoadAutoBroadcastState();
 
     if (!loggedIn && loginPrefs.autoLogin && !loginPrefs.savedPhone.empty() && !loginPrefs.savedPassword.empty()) {
-        accountPhone = loginPrefs.savedPhone;
-        ShowStatusMessage(wxString::FromUTF8("登录中..."));
-        SendSavedLogin(loginPrefs.savedPhone, loginPrefs.savedPassword, loginPrefs.rememberPassword,
-                       loginPrefs.autoLogin);
+        StartLogin(loginPrefs.savedPhone, loginPrefs.savedPassword, loginPrefs.rememberPassword, loginPrefs.autoLogin);
     }
 }
 
@@ -140,10 +140,28 @@ void MainFrame::NameAccessibleAreas(wxWindow* window) { ::NameAccessibleAreas(wi
 
 void MainFrame::ApplyAccessibleName(wxWindow* window, const wxString& label) { ::ApplyAccessibleName(window, label); }
 
+namespace {
+
+// The access keys lengthen the labels after the dialog was fitted: it grows to what its content
+// needs now, so no label is cut off and no widget gets less room than its minimum.
+void FitDialogToContent(wxDialog* dialog) {
+    wxSizer* sizer = dialog->GetSizer();
+    if (!sizer) return;
+    const wxSize needed = sizer->ComputeFittingWindowSize(dialog);
+    wxSize size = dialog->GetSize();
+    size.IncTo(needed);
+    dialog->SetMinSize(needed);
+    if (size != dialog->GetSize()) dialog->SetSize(size);
+    dialog->Layout();
+}
+
+}  // namespace
+
 void MainFrame::OnDialogInit(wxInitDialogEvent& event) {
     if (auto* dialog = dynamic_cast<wxDialog*>(event.GetEventObject())) {
         AssignButtonAccessKeys(dialog);
         NameAccessibleAreas(dialog);
+        FitDialogToContent(dialog);
     }
     event.Skip();
 }
@@ -225,9 +243,9 @@ bool MainFrame::IsWatchListActive() const {
 }
 
 bool MainFrame::EnsureLoggedIn() {
-    if (userId >= 1 && !sessionToken.empty()) return true;
+    if (IsLoginUsable()) return true;
     ShowLoginDialog();
-    return userId >= 1 && !sessionToken.empty();
+    return IsLoginUsable();
 }
 
 std::vector<wxWindow*> MainFrame::CollectFocusableControls() const {

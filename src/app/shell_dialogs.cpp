@@ -125,8 +125,9 @@ void MainFrame::SetSpeechChannel(bool on) {
 void MainFrame::ShowAboutDialog() {
     auto* dialog = new wxDialog(this, wxID_ANY, U("关于软件"), wxDefaultPosition, wxSize(640, 480));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
+    // Nothing labels the text on screen: its name says what it holds.
     auto* text = new wxTextCtrl(dialog, wxID_ANY, U(kRiskAgreement), wxDefaultPosition, wxDefaultSize,
-                                wxTE_MULTILINE | wxTE_READONLY);
+                                wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, U("风险协议"));
     sizer->Add(text, 1, wxEXPAND | wxALL, 8);
     sizer->Add(new wxButton(dialog, wxID_OK, U("确认")), 0, wxALIGN_RIGHT | wxALL, 8);
     dialog->SetSizer(sizer);

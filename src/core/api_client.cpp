@@ -8,9 +8,6 @@
 #include "platform/http.h"
 
 namespace {
-bool ShouldRetry(const HttpResult& r) {
-    return !r.error.empty() || r.status == 0 || r.status == 408 || r.status == 429 || r.status >= 500;
-}
 
 ApiResponse ClientExceptionResponse() {
     ApiResponse failure;
@@ -18,6 +15,12 @@ ApiResponse ClientExceptionResponse() {
     return failure;
 }
 }  // namespace
+
+bool ShouldRetryExchange(const HttpResult& r) {
+    // A call stopped by the deadline or the size cap is not repeated: it would take as long or as much again.
+    if (r.limitReached) return false;
+    return !r.error.empty() || r.status == 0 || r.status == 408 || r.status == 429 || r.status >= 500;
+}
 
 ApiClient::ApiClient() : alive(std::make_shared<std::atomic<bool>>(true)) {}
 
@@ -66,46 +69,48 @@ void ApiClient::FetchRawText(const std::string& url, TextCallback callback) {
 }
 
 void ApiClient::RequestGetWithRetry(const std::string& url, const JsonCallback& callback) {
+    ApiResponse response;
     try {
         HttpResult result;
         for (int attempt = 1; attempt <= kGetAttempts; ++attempt) {
             result = HttpSimpleRequest(url);
-            if (!ShouldRetry(result) || attempt == kGetAttempts) break;
+            if (!ShouldRetryExchange(result) || attempt == kGetAttempts) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMs));
         }
-        ApiResponse response = ParseApiResponse(result);
+        response = ParseApiResponse(result);
         if (IsServerFailure(response))
             ReportServerStatus(false, ErrorText(result, response));
         else
             ReportServerStatus(true, {});
-        if (callback) callback(response);
     } catch (...) {
-        try {
-            ReportServerStatus(false, kClientException);
-            if (callback) callback(ClientExceptionResponse());
-        } catch (...) {
-        }
+        response = ReportClientException();
     }
+    DeliverOnce(callback, response);
+}
+
+ApiResponse ApiClient::ReportClientException() {
+    try {
+        ReportServerStatus(false, kClientException);
+    } catch (...) {
+    }
+    return ClientExceptionResponse();
 }
 
 void ApiClient::RunAuthorized(const char* verb, const std::string& url, const std::string* body,
                               const std::string& headers, const JsonCallback& callback) {
+    ApiResponse response;
     try {
         HttpResult result = HttpRequest(url, verb, body, headers);
-        ApiResponse response = ParseApiResponse(result);
+        response = ParseApiResponse(result);
         NormalizeResponseCode(response, result.status);
         if (IsServerFailure(response))
             ReportServerStatus(false, ErrorText(result, response));
         else
             ReportServerStatus(true, {});
-        if (callback) callback(response);
     } catch (...) {
-        try {
-            ReportServerStatus(false, kClientException);
-            if (callback) callback(ClientExceptionResponse());
-        } catch (...) {
-        }
+        response = ReportClientException();
     }
+    DeliverOnce(callback, response);
 }
 
 void ApiClient::RequestAuthorizedGet(const std::string& url, const std::string& headers,
@@ -140,30 +145,28 @@ void ApiClient::PostAuthorizedDelete(const std::string& url, const std::string& 
 }
 
 void ApiClient::RequestRawText(const std::string& url, const TextCallback& callback) {
+    std::string text;
+    std::string error;
     try {
         const std::string headers = "User-Agent: Mozilla/5.0\r\nAccept: */*\r\nReferer: " +
                                     ServiceBase(service::kSinaMarketSite) + "/\r\n";
         HttpResult result = HttpRequestWithHeaders(url, nullptr, headers);
         if (result.error.empty() && result.status == 200) {
             ReportServerStatus(true, {});
-            if (callback) {
-                if (!result.body.empty())
-                    callback(result.body, {});
-                else
-                    callback({}, "Empty response");
-            }
-            return;
+            if (!result.body.empty())
+                text = std::move(result.body);
+            else
+                error = "Empty response";
+        } else {
+            error = !result.error.empty() ? result.error : "HTTP " + std::to_string(result.status);
+            ReportServerStatus(false, error);
         }
-        std::string error = !result.error.empty() ? result.error : "HTTP " + std::to_string(result.status);
-        ReportServerStatus(false, error);
-        if (callback) callback({}, error);
     } catch (...) {
-        try {
-            ReportServerStatus(false, kClientException);
-            if (callback) callback({}, kClientException);
-        } catch (...) {
-        }
+        ReportClientException();
+        text.clear();
+        error = kClientException;
     }
+    DeliverOnce(callback, text, error);
 }
 
 void ApiClient::ReportServerStatus(bool isOnline, const std::string& text) {
@@ -193,10 +196,10 @@ void ApiClient::CheckServerHealth(HealthCallback callback) {
 }
 
 void ApiClient::RequestHealthCheck(const HealthCallback& callback) {
+    bool ok = false;
+    std::string text;
     try {
         HttpResult result = HttpSimpleRequest(ServiceUrl(service::kApi, "/healthz"));
-        bool ok = false;
-        std::string text;
         if (!result.error.empty()) {
             text = result.error;
         } else if (result.status >= 200 && result.status <= 499) {
@@ -205,11 +208,15 @@ void ApiClient::RequestHealthCheck(const HealthCallback& callback) {
             text = result.status < 1 ? std::string(kServerUnavailable) : "HTTP " + std::to_string(result.status);
         }
         ReportServerStatus(ok, text);
-        if (callback) callback(ok, text);
     } catch (...) {
-        ReportServerStatus(false, kServerUnavailable);
-        if (callback) callback(false, kServerUnavailable);
+        ok = false;
+        text = kServerUnavailable;
+        try {
+            ReportServerStatus(false, kServerUnavailable);
+        } catch (...) {
+        }
     }
+    DeliverOnce(callback, ok, text);
 }
 
 std::string ApiClient::StockApiUrl(const std::string& path) const {

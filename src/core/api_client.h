@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/api_response.h"
@@ -67,6 +68,8 @@ private:
     void RequestGetWithRetry(const std::string& url, const JsonCallback& callback);
     void RequestRawText(const std::string& url, const TextCallback& callback);
     void RequestHealthCheck(const HealthCallback& callback);
+    // Reports the client-exception failure as the server status and returns it as a reply.
+    ApiResponse ReportClientException();
     void RunAuthorized(const char* verb, const std::string& url, const std::string* body,
                        const std::string& headers, const JsonCallback& callback);
 
@@ -95,5 +98,43 @@ std::string BearerAuthHeader(const std::string& token);
 std::string JsonAuthHeaders(const std::string& token);
 
 inline constexpr const char* kClientException = "客户端处理异常";
+
+// A task's callback that remembers it was called (even if it then threw), so the task's exception
+// handler delivers the client-exception failure only when nothing was delivered yet.
+template <class Signature>
+class OnceCallback;
+template <class... Args>
+class OnceCallback<std::function<void(Args...)>> {
+public:
+    explicit OnceCallback(std::function<void(Args...)> inner) : inner(std::move(inner)) {}
+    void operator()(Args... args) const {
+        called->store(true);
+        if (inner) inner(std::forward<Args>(args)...);
+    }
+    bool Called() const { return called->load(); }
+    // The wrapped callback, for the failure delivery of the exception handler.
+    const std::function<void(Args...)>& Inner() const { return inner; }
+
+private:
+    std::function<void(Args...)> inner;
+    std::shared_ptr<std::atomic<bool>> called = std::make_shared<std::atomic<bool>>(false);
+};
+template <class Callback>
+OnceCallback<Callback> MakeOnceCallback(const Callback& callback) {
+    return OnceCallback<Callback>(callback);
+}
+
+// Calls a task's callback exactly once: what the callback itself throws ends here and never turns into
+// a second call with the client-exception failure.
+template <class Callback, class... Args>
+void DeliverOnce(const Callback& callback, Args&&... args) {
+    if (!callback) return;
+    try {
+        callback(std::forward<Args>(args)...);
+    } catch (...) {
+    }
+}
 inline constexpr int kGetAttempts = 2;
+// Whether a retrying road tries an exchange once more: a transport failure, status 0, 408, 429, 5xx.
+bool ShouldRetryExchange(const HttpResult& result);
 inline constexpr int kRetryPauseMs = 400;

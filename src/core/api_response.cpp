@@ -98,6 +98,13 @@ ApiResponse ParseApiResponse(const HttpResult& result) {
 }
 
 void NormalizeResponseCode(ApiResponse& response, int32_t httpStatus) {
+    // A refused login often comes back as a bare 401 page: it is still an expired login, not a
+    // malformed reply.
+    if (!response.json && httpStatus == 401) {
+        response.code = 401;
+        response.message.clear();
+        return;
+    }
     if (response.json && response.json->IsObject()) {
         auto code = response.json->FindMember("code");
         if (code != response.json->MemberEnd() && code->value.IsInt()) {
@@ -126,6 +133,22 @@ std::string ErrorText(const HttpResult& result, const ApiResponse& response) {
 std::string FailureText(ApiResponse response, int32_t httpStatus) {
     NormalizeResponseCode(response, httpStatus);
     if (response.code == 200 || response.code == 0) return {};
+    return response.message.empty() ? std::string(kRequestFailed) : response.message;
+}
+
+std::string EnvelopeFailureWithoutData(const ApiResponse& response) {
+    if (!response.json || !response.json->IsObject()) return {};
+    const rapidjson::Value& root = *response.json;
+    auto code = root.FindMember("code");
+    if (code == root.MemberEnd() || !code->value.IsInt()) return {};
+    const int value = code->value.GetInt();
+    if (value == 0 || value == 200) return {};
+    auto data = root.FindMember("data");
+    if (data != root.MemberEnd()) {
+        const rapidjson::Value& d = data->value;
+        const bool empty = d.IsNull() || (d.IsArray() && d.Empty()) || (d.IsObject() && d.ObjectEmpty());
+        if (!empty) return {};
+    }
     return response.message.empty() ? std::string(kRequestFailed) : response.message;
 }
 

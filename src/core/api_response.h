@@ -28,5 +28,11 @@ void NormalizeResponseCode(ApiResponse& response, int32_t httpStatus);
 std::string ErrorText(const HttpResult& result, const ApiResponse& response);
 std::string FailureText(ApiResponse response, int32_t httpStatus);
 
+// The failure text of a reply whose envelope carries an error code (its integer "code" member, not 0
+// or 200) and no data at all ("data" missing, null, an empty array or an empty object): the envelope's
+// message, or "Request failed". Empty for every other reply, so a parser that uses data whatever the
+// code still does so where data came.
+std::string EnvelopeFailureWithoutData(const ApiResponse& response);
+
 // Server failure: code -1, 408, 429, or 500 and above.
 bool IsServerFailure(const ApiResponse& response);

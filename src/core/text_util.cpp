@@ -298,6 +298,9 @@ std::string FormatCompactDate(const std::string& text) {
 
 std::string FormatCompactDateTime(const std::string& text) {
     if (text.size() < 14) return text;
+    // Only a digit run is a compact time; cutting other text at byte positions could split a character.
+    for (size_t i = 0; i < 14; ++i)
+        if (text[i] < '0' || text[i] > '9') return text;
     return text.substr(0, 4) + "年" + text.substr(4, 2) + "月" + text.substr(6, 2) + "日" + text.substr(8, 2) + "时" +
            text.substr(10, 2) + "分" + text.substr(12, 2) + "秒";
 }

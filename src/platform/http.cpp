@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -14,9 +16,25 @@ void GlobalInitOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+std::atomic<long> deadlineMs{kHttpDeadlineMs};
+std::atomic<size_t> maxBodyBytes{kHttpMaxBodyBytes};
+
+struct BodySink {
+    std::string bytes;
+    size_t cap = kHttpMaxBodyBytes;
+    bool overflow = false;
+};
+
+// Stops the transfer (libcurl's write error) as soon as the decoded body would pass the cap.
 size_t AppendBody(char* data, size_t size, size_t count, void* userdata) {
-    static_cast<std::string*>(userdata)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(userdata);
+    size_t n = size * count;
+    if (n > sink->cap - sink->bytes.size()) {
+        sink->overflow = true;
+        return 0;
+    }
+    sink->bytes.append(data, n);
+    return n;
 }
 
 // Splits the caller's "\r\n"-separated block into header lines; empty lines carry no header.
@@ -70,6 +88,14 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }
 
 }  // namespace
+
+void SetHttpLimits(long deadline, size_t maxBody) {
+    deadlineMs.store(deadline);
+    maxBodyBytes.store(maxBody);
+}
+
+long GetHttpDeadlineMs() { return deadlineMs.load(); }
+size_t GetHttpMaxBodyBytes() { return maxBodyBytes.load(); }
 
 void SetHttpTrustedCaFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(caMutex);
@@ -126,7 +152,8 @@ HttpResult HttpRequest(const std::string& url, const std::string& verb, const st
         if (!present) headerList = curl_slist_append(headerList, implicit);
     }
 
-    std::string received;
+    BodySink received;
+    received.cap = GetHttpMaxBodyBytes();
     bool setupOk = true;
     auto set = [&](CURLcode code) { setupOk = setupOk && code == CURLE_OK; };
     set(curl_easy_setopt(curl, CURLOPT_URL, url.c_str()));
@@ -136,6 +163,7 @@ HttpResult HttpRequest(const std::string& url, const std::string& verb, const st
     // Send and receive time-outs: a transfer slower than 1 byte/s for 15 s is given up.
     set(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L));
     set(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kHttpTimeoutMs / 1000));
+    set(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, GetHttpDeadlineMs()));
     set(curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate"));
     set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L));
     set(curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L));
@@ -163,20 +191,26 @@ HttpResult HttpRequest(const std::string& url, const std::string& verb, const st
         return result;
     }
 
+    const long deadline = GetHttpDeadlineMs();
+    const auto started = std::chrono::steady_clock::now();
     CURLcode code = curl_easy_perform(curl);
+    const auto elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headerList);
     curl_easy_cleanup(curl);
 
-    if (code != CURLE_OK && status == 0) {
-        // Nothing usable arrived: a send failure, refused connection, time-out, DNS or TLS failure.
+    if (code != CURLE_OK) {
+        // No whole reply: a send failure, refused connection, time-out, DNS or TLS failure, or a body
+        // that ended early, passed the deadline or the size cap. Part of a body is never handed on as
+        // if it were all of it.
         result.error = kHttpErrSend;
+        result.limitReached = received.overflow || (code == CURLE_OPERATION_TIMEDOUT && elapsedMs >= deadline);
         return result;
     }
-    // A reply arrived; a failure while reading the body keeps what was read.
     result.status = static_cast<int32_t>(status);
-    result.body = std::move(received);
+    result.body = std::move(received.bytes);
     return result;
 }
 

@@ -8,6 +8,9 @@ struct HttpResult {
     int32_t status = 0;   // 0 when no reply arrived or its status line was unreadable
     std::string body;     // decoded body as received, for every status
     std::string error;    // one of the transport failure texts; empty when a reply arrived
+    // The exchange was stopped by the overall deadline or the body size cap: trying it again at once
+    // would only take the same time or memory again.
+    bool limitReached = false;
 };
 
 // The five transport failure texts.
@@ -19,6 +22,11 @@ inline constexpr const char* kHttpErrSend = "发送请求失败或服务器无�
 
 inline constexpr const char* kHttpUserAgent = "KelvaneQuotes/1.0";
 inline constexpr long kHttpTimeoutMs = 15000;
+// A whole exchange, connection to last byte, ends after this long: a server that drips a few bytes a
+// second would otherwise hold a worker for minutes.
+inline constexpr long kHttpDeadlineMs = 60000;
+// The most a decoded body may grow to; far above the largest real reply, far below a decompression bomb.
+inline constexpr size_t kHttpMaxBodyBytes = 64u * 1024u * 1024u;
 
 // url: absolute http:// or https:// URL, path and query already encoded.
 // verb: empty chooses POST when a body is given, else GET.
@@ -31,6 +39,11 @@ HttpResult HttpRequestWithHeaders(const std::string& url, const std::string* bod
 
 // The header block actually sent for a caller's block (user-agent and content-type rules).
 std::string BuildHttpHeaderBlock(const std::string& headers, bool hasBody);
+
+// The deadline and body cap in force (the constants above unless a test lowered them).
+void SetHttpLimits(long deadlineMs, size_t maxBodyBytes);
+long GetHttpDeadlineMs();
+size_t GetHttpMaxBodyBytes();
 
 // Extra CA certificates to trust besides the system's (a PEM file); empty for none.
 void SetHttpTrustedCaFile(const std::string& path);

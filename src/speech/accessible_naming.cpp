@@ -38,10 +38,14 @@ wxString StripLabel(const wxString& label, bool removeEllipsisChar) {
 }
 
 bool IsGenericName(const wxString& lowerName) {
-    static const char* const kGeneric[] = {"window",   "control",  "button",   "checkbox",  "choice",
-                                           "combobox", "listbox",  "listctrl", "listview",  "text",
-                                           "textctrl", "spinctrl", "slider",   "gauge",     "panel",
-                                           "dialog",   "notebook", "statictext", "label"};
+    // The toolkit's default window names (wxCheckBox's is "check", wxFrame's "frame"...) and the
+    // generic words: none of them tells a user what the control is for.
+    static const char* const kGeneric[] = {
+        "window",     "control",      "button",     "checkbox",   "check",      "choice",       "combobox",
+        "listbox",    "listctrl",     "listview",   "text",       "textctrl",   "spinctrl",     "wxspinctrl",
+        "slider",     "gauge",        "panel",      "dialog",     "frame",      "notebook",     "statictext",
+        "staticline", "staticbitmap", "groupbox",   "label",      "toggle",     "radiobutton",  "radiobox",
+        "scrollbar",  "treectrl",     "wxvlistbox", "htmllistbox", "searchctrl", "datectrl",    "hyperlink"};
     for (const char* g : kGeneric)
         if (lowerName == g) return true;
     return false;

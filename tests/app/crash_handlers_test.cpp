@@ -36,6 +36,9 @@ TEST_F(CrashHandlersTest, FatalSignalsEndTheProcessQuietly) {
 }
 
 TEST_F(CrashHandlersTest, ARealCrashEndsQuietly) {
+#ifdef KQ_SANITIZED
+    GTEST_SKIP() << "the sanitizers report the null store before the crash handler can run";
+#endif
     EXPECT_EXIT(
         {
             InstallCrashHandlers();

@@ -205,7 +205,7 @@ TEST(MarketChartPanelTest, DarkNamedPanelOfAtLeast320Dip) {
     EXPECT_EQ(chart->GetMinSize().y, chart->FromDIP(320));
     EXPECT_EQ(chart->GetMinSize().x, -1);
     EXPECT_EQ(chart->GetBackgroundStyle(), wxBG_STYLE_PAINT);
-    EXPECT_EQ(chart->selectedBar, -1);
+    EXPECT_EQ(chart->chart.selectedBar, -1);
     frame->Destroy();
     PumpEvents(20);
 }

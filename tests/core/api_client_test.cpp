@@ -239,7 +239,7 @@ TEST(ApiClientBadInput, BrokenRepliesGiveTheFailureTextAndNeverHang) {
         {"html", ScriptedReply(200, "<!doctype html><p>hi", "text/html"), -1, kBadReplyFormat},
         {"truncated_json", ScriptedReply(200, R"({"code":0,"data":[1,2)"), -1, kBadReplyFormat},
         {"nul_bytes", ScriptedReply(200, std::string("{\"code\":0}\0\0", 12)), -1, kBadReplyFormat},
-        {"cut_connection", ScriptedReply(200, kOk).DropAfter(5), -1, kBadReplyFormat},
+        {"cut_connection", ScriptedReply(200, kOk).DropAfter(5), -1, kHttpErrSend},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -283,4 +283,60 @@ TEST(ApiClientBadInput, LargeAndOddButValidRepliesParse) {
         EXPECT_TRUE(r.json);
         EXPECT_EQ(r.raw.size(), k.body.size());
     }
+}
+
+// --- Stalling servers ---------------------------------------------------------------------------------
+
+namespace {
+class ScopedHttpLimits {
+public:
+    ScopedHttpLimits(long deadlineMs, size_t maxBody) { SetHttpLimits(deadlineMs, maxBody); }
+    ~ScopedHttpLimits() { SetHttpLimits(kHttpDeadlineMs, kHttpMaxBodyBytes); }
+};
+}  // namespace
+
+// Every worker held by a server that drips two bytes at a time: the deadline alone bounds how long an
+// unrelated call waits, and a call cut off by the deadline is not tried a second time.
+TEST(ApiClientStalls, TheDeadlineFreesWorkersHeldByADrippingServer) {
+    const long deadlineMs = 1500 * static_cast<long>(TestBudget(std::chrono::milliseconds(1)).count());
+    ScopedHttpLimits limits(deadlineMs, kHttpMaxBodyBytes);
+    LoopbackServer slow;
+    LoopbackServer fast;
+    slow.Reply("GET", "/drip", {ScriptedReply(200, std::string(4000, ' ')).Drip(2, 400ms)});
+    fast.Reply("GET", "/ok", {{200, kOk}});
+
+    ApiClient client;
+    Inbox<ApiResponse> stalled;
+    Inbox<ApiResponse> unrelated;
+    const size_t workers = ThreadPool::Shared().WorkerCount();
+    for (size_t i = 0; i < workers; ++i) client.FetchJson(slow.Url("/drip"), [&](const ApiResponse& r) { stalled.Put(r); });
+    ASSERT_TRUE(slow.WaitForRequests(workers, TestBudget(5000ms)));
+
+    const auto start = std::chrono::steady_clock::now();
+    client.FetchJson(fast.Url("/ok"), [&](const ApiResponse& r) { unrelated.Put(r); });
+    ASSERT_TRUE(unrelated.WaitFor(1));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(unrelated.At(0).code, 0);
+    EXPECT_LT(waited, std::chrono::milliseconds(deadlineMs) + TestBudget(3000ms));
+
+    ASSERT_TRUE(stalled.WaitFor(workers));
+    for (size_t i = 0; i < workers; ++i) {
+        EXPECT_EQ(stalled.At(i).code, -1);
+        EXPECT_EQ(stalled.At(i).message, kHttpErrSend);
+    }
+    EXPECT_EQ(slow.RequestsTo("/drip").size(), workers) << "a call stopped by the deadline is not repeated";
+}
+
+TEST(ApiClientStalls, ABodyPastTheCapIsNotFetchedTwice) {
+    ScopedHttpLimits limits(kHttpDeadlineMs, 1u * 1024 * 1024);
+    LoopbackServer server;
+    server.Reply("GET", "/bomb", {ScriptedReply(200, std::string(8u * 1024 * 1024, '0')).Gzip()});
+    server.Reply("GET", "/fail", {{503, "busy", "text/plain"}});
+    ApiClient client;
+    Inbox<ApiResponse> replies;
+    client.FetchJson(server.Url("/bomb"), [&](const ApiResponse& r) { replies.Put(r); });
+    client.FetchJson(server.Url("/fail"), [&](const ApiResponse& r) { replies.Put(r); });
+    ASSERT_TRUE(replies.WaitFor(2));
+    EXPECT_EQ(server.RequestsTo("/bomb").size(), 1u);
+    EXPECT_EQ(server.RequestsTo("/fail").size(), 2u) << "an ordinary server failure is still tried again";
 }

@@ -313,7 +313,7 @@ TEST_F(RawTextTest, EmptyAndNon200Replies) {
 
 // --- Callbacks that throw ----------------------------------------------------------------------------
 
-TEST(ThrowingCallbacks, AreCalledAgainWithTheClientFailureAndTheStatusGoesOffline) {
+TEST(ThrowingCallbacks, AreCalledExactlyOnceAndTheStatusStaysTheExchanges) {
     LoopbackServer server;
     server.HandleOthers([](const RecordedRequest&) { return ScriptedReply(200, R"({"code":0})"); });
 
@@ -322,40 +322,47 @@ TEST(ThrowingCallbacks, AreCalledAgainWithTheClientFailureAndTheStatusGoesOfflin
         Inbox<ApiResponse> calls;
         c.client.FetchJson(server.Url("/j"), [&](const ApiResponse& r) {
             calls.Put(r);
-            if (calls.Count() == 1) throw std::runtime_error("view bug");
+            throw std::runtime_error("view bug");
         });
-        ASSERT_TRUE(calls.WaitFor(2));
+        ASSERT_TRUE(calls.WaitFor(1));
         EXPECT_EQ(calls.At(0).code, 0);
-        EXPECT_EQ(calls.At(1).code, -1);
-        EXPECT_EQ(calls.At(1).message, kClientException);
-        EXPECT_FALSE(calls.At(1).json);
-        ASSERT_TRUE(c.statusCalls.WaitFor(1));
-        EXPECT_EQ(c.statusCalls.At(0), StatusEvent(false, kClientException));
+        EXPECT_FALSE(calls.WaitFor(2, 300ms));
+        EXPECT_TRUE(c.client.IsOnline());
     }
     {
         ListenedClient c;
         Inbox<TextReply> calls;
         c.client.FetchRawText(server.Url("/t"), [&](const std::string& t, const std::string& e) {
             calls.Put({t, e});
-            throw std::runtime_error("always");  // the second throw is swallowed
+            throw std::runtime_error("always");
         });
-        ASSERT_TRUE(calls.WaitFor(2));
+        ASSERT_TRUE(calls.WaitFor(1));
         EXPECT_EQ(calls.At(0), TextReply(R"({"code":0})", ""));
-        EXPECT_EQ(calls.At(1), TextReply("", kClientException));
-        EXPECT_FALSE(calls.WaitFor(3, 200ms));
-        ASSERT_TRUE(c.statusCalls.WaitFor(1));
-        EXPECT_EQ(c.statusCalls.Items().back(), StatusEvent(false, kClientException));
+        EXPECT_FALSE(calls.WaitFor(2, 300ms));
+        EXPECT_TRUE(c.client.IsOnline());
     }
     {
         ListenedClient c;
         Inbox<ApiResponse> calls;
         c.client.PostAuthorizedPost(server.Url("/p"), "{}", JsonAuthHeaders("t"), [&](const ApiResponse& r) {
             calls.Put(r);
-            if (calls.Count() == 1) throw 42;
+            throw 42;
         });
-        ASSERT_TRUE(calls.WaitFor(2));
+        ASSERT_TRUE(calls.WaitFor(1));
         EXPECT_EQ(calls.At(0).code, 200);
-        EXPECT_EQ(calls.At(1).message, kClientException);
+        EXPECT_FALSE(calls.WaitFor(2, 300ms));
+    }
+    {
+        ListenedClient c;
+        Inbox<bool> calls;
+        ScopedConfig config("api", server);
+        c.client.CheckServerHealth([&](bool ok, const std::string&) {
+            calls.Put(ok);
+            throw std::runtime_error("view bug");
+        });
+        ASSERT_TRUE(calls.WaitFor(1));
+        EXPECT_TRUE(calls.At(0));
+        EXPECT_FALSE(calls.WaitFor(2, 300ms));
     }
 }
 

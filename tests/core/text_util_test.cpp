@@ -155,6 +155,8 @@ TEST(TextUtil, CompactAndIsoDates) {
     EXPECT_EQ(FormatCompactDateTime("20240102150405"), "2024年01月02日15时04分05秒");
     EXPECT_EQ(FormatCompactDateTime("20240102150405123"), "2024年01月02日15时04分05秒");
     EXPECT_EQ(FormatCompactDateTime("202401021504"), "202401021504");
+    // Not a digit run: left as it came, never cut inside a character.
+    EXPECT_EQ(FormatCompactDateTime("2024年01月02日15时"), "2024年01月02日15时");
     EXPECT_EQ(FormatIsoTimestamp("2024-01-02T15:04:05+08:00"), "2024-01-02 15:04:05");
     EXPECT_EQ(FormatIsoTimestamp("2024-01-02T15:04:05Z"), "2024-01-02 15:04:05");
     EXPECT_EQ(FormatIsoTimestamp("2024-01-02T15:04:05-05:00"), "2024-01-02 15:04:05-05:00");

@@ -209,14 +209,62 @@ TEST_F(HttpExchangeTest, RawBytesArriveUnchanged) {
     EXPECT_EQ(r.body, gbk);
 }
 
-TEST_F(HttpExchangeTest, BodyCutOffMidTransferKeepsWhatArrived) {
+TEST_F(HttpExchangeTest, BodyThatEndsEarlyFailsTheExchange) {
+    // The length is announced, a third of it arrives, then the connection closes: part of a list must
+    // never pass for the whole of it.
     const std::string body = PseudoRandomBytes(300000, 3);
     server.Reply("GET", "/cut", {ScriptedReply(200, body, "application/octet-stream").DropAfter(100000)});
-    HttpResult r = HttpSimpleRequest(server.Url("/cut"));
-    EXPECT_EQ(r.error, "");
-    EXPECT_EQ(r.status, 200);
-    ASSERT_EQ(r.body.size(), 100000u);
-    EXPECT_TRUE(r.body == body.substr(0, 100000));
+    server.Reply("GET", "/cut-gzip", {ScriptedReply(200, std::string(400000, 'a')).Gzip().DropAfter(100)});
+    for (const char* path : {"/cut", "/cut-gzip"}) {
+        SCOPED_TRACE(path);
+        HttpResult r = HttpSimpleRequest(server.Url(path));
+        EXPECT_EQ(r.error, kHttpErrSend);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.body, "");
+        EXPECT_FALSE(r.limitReached);
+    }
+}
+
+// Lowers the deadline and the body cap for one test and puts the real ones back afterwards.
+class ScopedHttpLimits {
+public:
+    ScopedHttpLimits(long deadlineMs, size_t maxBody) { SetHttpLimits(deadlineMs, maxBody); }
+    ~ScopedHttpLimits() { SetHttpLimits(kHttpDeadlineMs, kHttpMaxBodyBytes); }
+};
+
+TEST_F(HttpExchangeTest, DrippingServerIsCutOffAtTheDeadline) {
+    ScopedHttpLimits limits(1500, kHttpMaxBodyBytes);
+    // Two bytes every 400 ms keeps the low-speed guard content for ever; only the deadline ends it.
+    server.Reply("GET", "/drip", {ScriptedReply(200, std::string(4000, 'x')).Drip(2, 400ms)});
+    const auto start = std::chrono::steady_clock::now();
+    HttpResult r = HttpSimpleRequest(server.Url("/drip"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.error, kHttpErrSend);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.body, "");
+    EXPECT_TRUE(r.limitReached);
+    EXPECT_GE(took, 1400ms);
+    EXPECT_LT(took, 6s);
+}
+
+TEST_F(HttpExchangeTest, BodiesPastTheCapFailWithoutBeingKept) {
+    ScopedHttpLimits limits(kHttpDeadlineMs, 4u * 1024 * 1024);
+    // 32 MB of zeros inflate from a few dozen kilobytes: a small decompression bomb.
+    const std::string zeros(32u * 1024 * 1024, '\0');
+    server.Reply("GET", "/bomb", {ScriptedReply(200, zeros, "application/json").Gzip()});
+    server.Reply("GET", "/plain", {{200, std::string(5u * 1024 * 1024, 'p'), "text/plain"}});
+    server.Reply("GET", "/at-cap", {{200, std::string(4u * 1024 * 1024, 'c'), "text/plain"}});
+    for (const char* path : {"/bomb", "/plain"}) {
+        SCOPED_TRACE(path);
+        HttpResult r = HttpSimpleRequest(server.Url(path));
+        EXPECT_EQ(r.error, kHttpErrSend);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.body, "");
+        EXPECT_TRUE(r.limitReached);
+    }
+    HttpResult atCap = HttpSimpleRequest(server.Url("/at-cap"));
+    EXPECT_EQ(atCap.error, "");
+    EXPECT_EQ(atCap.body.size(), 4u * 1024 * 1024);
 }
 
 TEST_F(HttpExchangeTest, FiftyMegabyteBodyArrivesIntact) {

@@ -160,6 +160,7 @@ TEST_F(NamingPass, ControlsTakeHintsCaptionsAndLabels) {
     auto* choice = new wxChoice(root, wxID_ANY);
     auto* box = new wxCheckBox(root, wxID_ANY, U("使用三方通道朗读(&U)"), wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, "checkbox");
+    auto* defaultNamed = new wxCheckBox(root, wxID_ANY, U("显示自选股报价信息"));  // the toolkit's name "check"
     auto* saved = new wxButton(root, wxID_ANY, U("保存(&S)..."), wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, "button");
     auto* ownName = new wxButton(root, wxID_ANY, U("关闭"), wxDefaultPosition, wxDefaultSize, 0,
@@ -171,6 +172,7 @@ TEST_F(NamingPass, ControlsTakeHintsCaptionsAndLabels) {
     EXPECT_EQ(second->GetName().utf8_string(), "text");  // kept its own (generic) name
     EXPECT_EQ(choice->GetName().utf8_string(), "排序");
     EXPECT_EQ(box->GetName().utf8_string(), "使用三方通道朗读");
+    EXPECT_EQ(defaultNamed->GetName().utf8_string(), "显示自选股报价信息");
     EXPECT_EQ(saved->GetName().utf8_string(), "保存");
     // A custom name is only cleaned.
     EXPECT_EQ(ownName->GetName().utf8_string(), "关闭");

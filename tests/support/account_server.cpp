@@ -153,6 +153,12 @@ ScriptedReply AccountServer::Dispatch(const RecordedRequest& request) {
     }
 
     User* user = UserByToken(request);
+    if (!user) {
+        const std::string header = request.Header("Authorization");
+        for (const std::string& expired : expiredTokens) {
+            if (header == "Bearer " + expired) return Fail(401, "token expired");
+        }
+    }
     if (path == "/api/v1/users/me/password" || path == "/api/v1/users/me/nickname") {
         if (method != "PUT") return Fail(405, "method not allowed");
         if (!user) return Unauthorized();
@@ -526,6 +532,23 @@ void AccountServer::RevokeToken(const std::string& token) {
     std::lock_guard<std::mutex> lock(mutex);
     tokens.erase(std::remove_if(tokens.begin(), tokens.end(), [&](const auto& t) { return t.first == token; }),
                  tokens.end());
+}
+
+int AccountServer::ExpireTokens(const std::string& phone) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const User* user = UserByPhone(phone);
+    if (!user) return 0;
+    int count = 0;
+    for (auto it = tokens.begin(); it != tokens.end();) {
+        if (it->second == user->id) {
+            expiredTokens.push_back(it->first);
+            it = tokens.erase(it);
+            ++count;
+        } else {
+            ++it;
+        }
+    }
+    return count;
 }
 
 int32_t AccountServer::AddCategory(int32_t userId, const std::string& name, bool isDefault) {

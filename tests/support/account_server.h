@@ -11,7 +11,7 @@
 //   std::string token = accounts.IssueToken(user);
 //
 // Replies use the service's envelope {"code": 0, "msg": ..., "data": ...}. A missing or unknown bearer
-// token gets HTTP 401 {"code":401,"msg":"invalid token"}; an item or category that already exists gets
+// token gets HTTP 401 {"code":401,"msg":"invalid token"} (an expired one "token expired"); an item or category that already exists gets
 // HTTP 409. State is guarded by one mutex: requests may arrive on several server threads.
 #include <cstdint>
 #include <mutex>
@@ -60,6 +60,10 @@ public:
     std::optional<User> FindUser(const std::string& phone) const;
     std::string IssueToken(int32_t userId);
     void RevokeToken(const std::string& token);
+    // Every token of the user with this phone expires: its next request to the watchlist or the
+    // account gets HTTP 401 {"code":401,"msg":"token expired"}, as the service answers a login that
+    // ran out or was replaced. Returns how many tokens expired.
+    int ExpireTokens(const std::string& phone);
     int32_t AddCategory(int32_t userId, const std::string& name, bool isDefault = false);
     int32_t DefaultCategory(int32_t userId) const;
     int32_t AddItem(int32_t userId, const std::string& code, const std::string& name, int32_t categoryId);
@@ -119,6 +123,7 @@ private:
     mutable std::mutex mutex;
     std::vector<User> users;
     std::vector<std::pair<std::string, int32_t>> tokens;      // bearer token -> user id
+    std::vector<std::string> expiredTokens;
     std::vector<std::pair<std::string, int32_t>> resetTokens; // one-shot reset token -> user id
     std::vector<Challenge> challenges;
     std::vector<Category> categories;

@@ -239,10 +239,14 @@ void LoopbackServer::Send(ScriptedReply reply, void* response) {
     // and a provider that gives up closes the connection.
     const size_t limit = std::min(reply.dropAfter.value_or(body->size()), body->size());
     const bool drop = reply.dropAfter.has_value();
+    const size_t step = reply.dripBytes > 0 ? reply.dripBytes : kChunk;
+    const auto pause = reply.dripPause;
     res.set_content_provider(body->size(), type,
-                             [body, limit, drop](size_t offset, size_t length, httplib::DataSink& sink) {
+                             [this, body, limit, drop, step, pause](size_t offset, size_t length,
+                                                                   httplib::DataSink& sink) {
                                  if (offset >= limit) return !drop;
-                                 size_t n = std::min({length, limit - offset, kChunk});
+                                 if (pause.count() > 0 && offset > 0 && !SleepUnlessStopping(pause)) return false;
+                                 size_t n = std::min({length, limit - offset, step});
                                  return sink.write(body->data() + offset, n);
                              });
 }

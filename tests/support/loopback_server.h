@@ -40,6 +40,9 @@ struct ScriptedReply {
     Encoding encoding = Encoding::Identity;
     // Announce the whole (encoded) length, send only this many body bytes, then close the connection.
     std::optional<size_t> dropAfter;
+    // Send the body this many bytes at a time with this pause between, like a stalling server.
+    size_t dripBytes = 0;
+    std::chrono::milliseconds dripPause{0};
 
     ScriptedReply() = default;
     ScriptedReply(int status, std::string body = {}, std::string contentType = {})
@@ -67,6 +70,11 @@ struct ScriptedReply {
     }
     ScriptedReply& DropAfter(size_t bytes) {
         dropAfter = bytes;
+        return *this;
+    }
+    ScriptedReply& Drip(size_t bytes, std::chrono::milliseconds pause) {
+        dripBytes = bytes;
+        dripPause = pause;
         return *this;
     }
 };

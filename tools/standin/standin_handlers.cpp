@@ -1,6 +1,7 @@
 #include "standin/standin_server.h"
 
 #include <memory>
+#include <string>
 
 #include "support/account_server.h"
 
@@ -20,6 +21,13 @@ void InstallAccountService(StandinServer& server) {
 
     const std::string dir = server.fixturesDir();
     server.Server("api").HandleOthers([accounts, dir](const RecordedRequest& r) {
+        // POST /standin/expire-login?phone=<phone>: the account's logins expire, so that the program's
+        // next watchlist call meets the service's expired-login reply.
+        if (r.path == "/standin/expire-login" && r.method == "POST") {
+            const int expired = accounts->ExpireTokens(r.Param("phone"));
+            return ScriptedReply(200, "{\"code\":0,\"msg\":\"ok\",\"data\":{\"expired\":" +
+                                          std::to_string(expired) + "}}");
+        }
         if (std::optional<ScriptedReply> reply = accounts->Answer(r)) return *reply;
         return StandinServer::FixtureReply(dir, "api", r);
     });

@@ -437,6 +437,8 @@ void ParseHotStockTypes(const ApiResponse& response, const BoardLinesCallback& c
 void ApiClient::RunJsonPostTask(const std::string& url, const std::string& body, const std::string& headers,
                                 const std::function<std::vector<std::string>(const rapidjson::Value&)>& readItems,
                                 const BoardLinesCallback& callback) {
+    std::vector<std::string> texts;
+    std::string error;
     try {
         // One exchange: a screen or batch request is never repeated.
         HttpResult result = HttpRequest(url, "POST", &body, headers);
@@ -447,20 +449,18 @@ void ApiClient::RunJsonPostTask(const std::string& url, const std::string& body,
         else
             ReportServerStatus(true, {});
         if (response.code != 200) {
-            if (callback) callback({}, response.message.empty() ? std::string(kRequestFailed) : response.message);
-            return;
+            error = response.message.empty() ? std::string(kRequestFailed) : response.message;
+        } else if (const rapidjson::Value* items = ListItems(response)) {
+            texts = readItems(*items);
+        } else {
+            error = kInvalidResponse;
         }
-        const rapidjson::Value* items = ListItems(response);
-        if (!items) {
-            if (callback) callback({}, kInvalidResponse);
-            return;
-        }
-        std::vector<std::string> texts = readItems(*items);
-        if (callback) callback(texts, std::string());
     } catch (...) {
-        ReportServerStatus(false, kClientException);
-        if (callback) callback({}, kClientException);
+        ReportClientException();
+        texts.clear();
+        error = kClientException;
     }
+    DeliverOnce(callback, texts, error);
 }
 
 void ApiClient::RequestScreenResults(const std::string& url, const std::string& body, const std::string& headers,

@@ -18,9 +18,6 @@
 
 namespace {
 
-bool ShowapiAttemptFailed(const HttpResult& r) {
-    return !r.error.empty() || r.status == 0 || r.status == 408 || r.status == 429 || r.status >= 500;
-}
 
 // Frame steps 1 to 3 of a showapi reply parser; the body when they pass, else nullptr after the
 // callback has been told.
@@ -217,28 +214,23 @@ void ApiClient::PostShowapiForm(const std::string& url, const ShowapiForm& param
 
 void ApiClient::RequestShowapiForm(const std::string& url, const std::string& body, const std::string& headers,
                                    const JsonCallback& handler) {
+    ApiResponse response;
     try {
         HttpResult result;
         for (int attempt = 1; attempt <= kGetAttempts; ++attempt) {
             result = HttpRequest(url, "POST", &body, headers);
-            if (!ShowapiAttemptFailed(result) || attempt == kGetAttempts) break;
+            if (!ShouldRetryExchange(result) || attempt == kGetAttempts) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMs));
         }
-        ApiResponse response = ParseApiResponse(result);
+        response = ParseApiResponse(result);
         if (IsServerFailure(response))
             ReportServerStatus(false, ErrorText(result, response));
         else
             ReportServerStatus(true, {});
-        if (handler) handler(response);
     } catch (...) {
-        try {
-            ReportServerStatus(false, kClientException);
-            ApiResponse failure;
-            failure.message = kClientException;
-            if (handler) handler(failure);
-        } catch (...) {
-        }
+        response = ReportClientException();
     }
+    DeliverOnce(handler, response);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -101,6 +101,10 @@ InfoList<GubaPost> ParseGubaStockPosts(const ApiResponse& reply) {
 }
 
 bool ParseGubaPost(const ApiResponse& reply, GubaPostDetail& detail, std::string& error) {
+    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) {
+        error = failure;
+        return false;
+    }
     if (!reply.json) {
         error = reply.message;
         return false;

@@ -69,7 +69,8 @@ void ParseBatchQuotes(const ApiResponse& response, const RealtimeQuotesCallback&
 }
 
 void ApiClient::RequestBatchQuotes(const std::vector<std::string>& codes, const std::string& loginToken,
-                                   const std::string& deviceId, const RealtimeQuotesCallback& callback) {
+                                   const std::string& deviceId, const RealtimeQuotesCallback& inner) {
+    auto callback = MakeOnceCallback(inner);
     try {
         std::string token;
         std::string error;
@@ -122,10 +123,9 @@ void ApiClient::RequestBatchQuotes(const std::vector<std::string>& codes, const 
         }
         callback({}, response.message.empty() ? std::string(kBatchRequestFailed) : response.message);
     } catch (...) {
-        try {
-            ReportServerStatus(false, kClientException);
-            callback({}, kClientException);
-        } catch (...) {
+        if (!callback.Called()) {
+            ReportClientException();
+            DeliverOnce(inner, std::vector<RealtimeQuote>{}, std::string(kClientException));
         }
     }
 }

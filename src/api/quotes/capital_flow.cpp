@@ -36,6 +36,10 @@ std::string CapitalFlowPath(const std::string& code, const std::string& start, c
 }
 
 void ParseCapitalFlowHistory(const ApiResponse& response, const CapitalFlowHandler& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback({}, failure);
+        return;
+    }
     const JsonValue* rows = GetDataArray(response);
     if (!rows) {
         callback({}, response.message.empty() ? std::string(kHistoryInvalidResponse) : response.message);

@@ -82,6 +82,10 @@ ChipDistRange ParseChipRange(const JsonValue& data, const char* name) {
 }
 
 void ParseChipDistribution(const ApiResponse& response, const ChipDistributionHandler& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback({}, {}, failure);
+        return;
+    }
     if (!response.json || !response.json->IsObject()) {
         callback({}, {}, response.message.empty() ? std::string(kHistoryInvalidResponse) : response.message);
         return;

@@ -30,6 +30,10 @@ struct ListRules {
 };
 
 void ParseCodeList(const ApiResponse& response, const ListRules& rules, const StockItemsHandler& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback({}, failure);
+        return;
+    }
     if (!response.json) {
         callback({}, response.message);
         return;

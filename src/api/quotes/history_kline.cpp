@@ -25,6 +25,10 @@ int32_t SuspensionFlag(const JsonValue& bar) {
 }
 
 void ParseBars(const ApiResponse& response, bool readSuspension, const TickEntriesHandler& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback({}, failure);
+        return;
+    }
     if (!response.json) {
         callback({}, response.message);
         return;

@@ -61,27 +61,27 @@ namespace {
 // One exchange, reported like the service's own; the records go to `build`, whose result is delivered.
 template <class Row, class Callback, class Build>
 void RunIndexStripTask(ApiClient& client, const std::string& url, const Callback& callback, Build build) {
+    std::vector<Row> rows;
+    std::string error;
     try {
         HttpResult result = HttpSimpleRequest(url);
         if (!result.error.empty()) {
             client.ReportServerStatus(false, result.error);
-            callback(std::vector<Row>{}, result.error);
-            return;
+            error = result.error;
+        } else {
+            client.ReportServerStatus(true, std::string());
+            rows = build(ReadGlobalIndexRecords(result.body));
+            if (rows.empty()) error = kQuoteEmptyData;
         }
-        client.ReportServerStatus(true, std::string());
-        std::vector<Row> rows = build(ReadGlobalIndexRecords(result.body));
-        if (rows.empty()) {
-            callback(rows, kQuoteEmptyData);
-            return;
-        }
-        callback(rows, std::string());
     } catch (...) {
         try {
             client.ReportServerStatus(false, kClientException);
-            callback(std::vector<Row>{}, kClientException);
         } catch (...) {
         }
+        rows.clear();
+        error = kClientException;
     }
+    DeliverOnce(callback, rows, error);
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ struct ValueMember {
 template <class Row, size_t N>
 void ParseIndicatorRows(const ApiResponse& response, const ValueMember<Row> (&members)[N],
                         const std::function<void(const std::vector<Row>&, const std::string&)>& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback({}, failure);
+        return;
+    }
     if (!response.json) {
         callback({}, response.message);
         return;

@@ -132,16 +132,19 @@ void ApiClient::FetchQuoteDetail(const StockItem& item, QuoteRowsCallback callba
 }
 
 void ApiClient::RunFetchQuoteDetailTask(const StockItem& item, const QuoteRowsCallback& callback) {
+    auto once = MakeOnceCallback(callback);
     try {
         inQuoteDetailTask = true;
-        FetchQuoteDetail(item, callback);
+        FetchQuoteDetail(item, once);
         inQuoteDetailTask = false;
     } catch (...) {
         inQuoteDetailTask = false;
-        try {
-            ReportServerStatus(false, kClientException);
-            DeliverQuoteError(kClientException, callback);
-        } catch (...) {
+        if (!once.Called()) {
+            ReportClientException();
+            try {
+                DeliverQuoteError(kClientException, callback);
+            } catch (...) {
+            }
         }
     }
 }

@@ -130,16 +130,17 @@ void ApiClient::FetchRealtimeQuote(const StockItem& item, QuoteCallback callback
 }
 
 void ApiClient::RunFetchRealtimeQuoteTask(const StockItem& item, const QuoteCallback& callback) {
+    auto once = MakeOnceCallback(callback);
     try {
         inRealtimeQuoteTask = true;
-        FetchRealtimeQuote(item, callback);
+        FetchRealtimeQuote(item, once);
         inRealtimeQuoteTask = false;
     } catch (...) {
         inRealtimeQuoteTask = false;
-        try {
-            ReportServerStatus(false, kClientException);
-            callback(QuoteData{}, kClientException);
-        } catch (...) {
+        // A callback that threw was answered already; only the task's own failure is reported.
+        if (!once.Called()) {
+            ReportClientException();
+            DeliverOnce(callback, QuoteData{}, std::string(kClientException));
         }
     }
 }

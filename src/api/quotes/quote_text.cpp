@@ -114,10 +114,10 @@ std::vector<QuoteDetailRow> SinaHkQuoteRows(const std::vector<std::string>& fiel
     add("最低", f(5));
     add("买1", f(9));
     add("卖1", f(10));
-    add("成交量", f(11));
-    add("成交额", f(12));
-    add("换手率", f(13) + "%");
-    add("市盈率", f(14));
+    // The record carries the amount before the volume and no turnover rate; field 14 is the dividend yield.
+    add("成交量", f(12));
+    add("成交额", f(11));
+    add("市盈率", f(13));
     add("52周最高", f(15));
     add("52周最低", f(16));
     const std::string date = f(17);

@@ -19,6 +19,10 @@ void ReadStringMember(const JsonValue& object, const char* key, std::string& out
 }  // namespace
 
 void ParseSearchSuggestions(const ApiResponse& response, const StockItemsHandler& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback({}, failure);
+        return;
+    }
     if (!response.json) {
         callback({}, response.message);
         return;

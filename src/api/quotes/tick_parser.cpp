@@ -32,6 +32,10 @@ std::string StringMember(const JsonValue& object, const char* key) {
 }  // namespace
 
 void ParseTickTrades(const ApiResponse& response, const TradeEntriesHandler& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback({}, failure);
+        return;
+    }
     if (!response.json) {
         callback({}, response.message);
         return;

@@ -190,7 +190,7 @@ void ApiClient::RequestUsQuotes(const std::vector<std::string>& symbols, const R
         rows.clear();
         error = kClientException;
     }
-    callback(rows, error);
+    DeliverOnce(callback, rows, error);
 }
 
 void ApiClient::RequestUsStockList(const UsStockListCallback& callback) {
@@ -218,7 +218,7 @@ void ApiClient::RequestUsStockList(const UsStockListCallback& callback) {
         rows.clear();
         error = kClientException;
     }
-    callback(rows, error);
+    DeliverOnce(callback, rows, error);
 }
 
 void ApiClient::FetchUsQuotes(const std::vector<std::string>& symbols, RealtimeQuotesCallback callback) {

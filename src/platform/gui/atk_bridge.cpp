@@ -3,6 +3,8 @@
 #include <atk/atk.h>
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
 #include <wx/stattext.h>
 #include <wx/vlbox.h>
 #include <wx/window.h>
@@ -308,6 +310,68 @@ static void kq_pizza_accessible_selection_init(AtkSelectionIface* iface) {
     iface->is_child_selected = kq_pizza_accessible_is_child_selected;
 }
 
+// --- choices ------------------------------------------------------------------------------------
+// A choice (a combo box without an entry) takes the keyboard focus through an inner toggle button
+// that the stock combo box accessible does not list among its children. Ours adds it as the last
+// child, so the object that has the focus is part of the tree.
+
+G_BEGIN_DECLS
+typedef struct {
+    GtkComboBoxAccessible parent;
+} KqComboAccessible;
+typedef struct {
+    GtkComboBoxAccessibleClass parent_class;
+} KqComboAccessibleClass;
+G_END_DECLS
+
+G_DEFINE_TYPE(KqComboAccessible, kq_combo_accessible, GTK_TYPE_COMBO_BOX_ACCESSIBLE)
+
+namespace {
+
+void FindFocusButton(GtkWidget* widget, gpointer data) {
+    auto* found = static_cast<GtkWidget**>(data);
+    if (*found) return;
+    if (GTK_IS_TOGGLE_BUTTON(widget) && gtk_widget_get_can_focus(widget)) {
+        *found = widget;
+        return;
+    }
+    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), FindFocusButton, data);
+}
+
+}  // namespace
+
+// The inner widget that takes the focus for a choice, or null.
+static GtkWidget* ChoiceFocusWidget(GtkWidget* widget) {
+    if (!widget || !GTK_IS_COMBO_BOX(widget) || gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget))) return nullptr;
+    GtkWidget* found = nullptr;
+    gtk_container_forall(GTK_CONTAINER(widget), FindFocusButton, &found);
+    return found;
+}
+
+static gint kq_combo_accessible_get_n_children(AtkObject* obj) {
+    const gint n = ATK_OBJECT_CLASS(kq_combo_accessible_parent_class)->get_n_children(obj);
+    return ChoiceFocusWidget(WidgetOf(obj)) ? n + 1 : n;
+}
+
+static AtkObject* kq_combo_accessible_ref_child(AtkObject* obj, gint i) {
+    const gint n = ATK_OBJECT_CLASS(kq_combo_accessible_parent_class)->get_n_children(obj);
+    if (i < n) return ATK_OBJECT_CLASS(kq_combo_accessible_parent_class)->ref_child(obj, i);
+    GtkWidget* button = i == n ? ChoiceFocusWidget(WidgetOf(obj)) : nullptr;
+    if (!button) return nullptr;
+    AtkObject* child = gtk_widget_get_accessible(button);
+    // With its parent set, the child finds its own index among the combo box's children.
+    if (atk_object_get_parent(child) != obj || !child->accessible_parent) atk_object_set_parent(child, obj);
+    return ATK_OBJECT(g_object_ref(child));
+}
+
+static void kq_combo_accessible_init(KqComboAccessible*) {}
+
+static void kq_combo_accessible_class_init(KqComboAccessibleClass* klass) {
+    AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
+    atk->get_n_children = kq_combo_accessible_get_n_children;
+    atk->ref_child = kq_combo_accessible_ref_child;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 namespace atk_bridge {
@@ -321,6 +385,8 @@ bool EnsureInstalled() {
     const GType pizza = g_type_from_name("wxPizza");
     if (pizza == 0) return false;  // no plain window exists yet
     gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(g_type_class_ref(pizza)), KQ_TYPE_PIZZA_ACCESSIBLE);
+    for (GType combo : {GTK_TYPE_COMBO_BOX, GTK_TYPE_COMBO_BOX_TEXT})
+        gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(g_type_class_ref(combo)), kq_combo_accessible_get_type());
     installed = true;
     return true;
 }
@@ -377,6 +443,48 @@ void MoveToRow(AtkObject* list, int index, bool announce) {
     self->current = index;
 }
 
+// The text of the choice's current item (the first text column of its model), or "".
+std::string CurrentItemText(GtkComboBox* combo) {
+    GtkTreeIter iter;
+    GtkTreeModel* model = gtk_combo_box_get_model(combo);
+    if (!model || !gtk_combo_box_get_active_iter(combo, &iter)) return std::string();
+    const int columns = gtk_tree_model_get_n_columns(model);
+    for (int column = 0; column < columns; ++column) {
+        if (gtk_tree_model_get_column_type(model, column) != G_TYPE_STRING) continue;
+        gchar* text = nullptr;
+        gtk_tree_model_get(model, &iter, column, &text, -1);
+        std::string out = text ? text : "";
+        g_free(text);
+        return out;
+    }
+    return std::string();
+}
+
+// The focus button reads the current item through its description; a change while it has the
+// focus is spoken.
+void OnChoiceChanged(GtkComboBox* combo, gpointer) {
+    GtkWidget* button = ChoiceFocusWidget(GTK_WIDGET(combo));
+    if (!button) return;
+    AtkObject* accessible = gtk_widget_get_accessible(button);
+    const std::string item = CurrentItemText(combo);
+    const gchar* current = accessible->description;
+    if (!current || item != current) atk_object_set_description(accessible, item.c_str());
+}
+
+// The choice's name, role and current item on the inner widget that really takes the focus.
+void PublishChoiceFocus(GtkWidget* combo, const std::string& name) {
+    GtkWidget* button = ChoiceFocusWidget(combo);
+    if (!button) return;
+    AtkObject* accessible = gtk_widget_get_accessible(button);
+    if (!name.empty()) SetNameIfChanged(accessible, name);
+    if (atk_object_get_role(accessible) != ATK_ROLE_COMBO_BOX) atk_object_set_role(accessible, ATK_ROLE_COMBO_BOX);
+    if (!g_object_get_data(G_OBJECT(combo), "kq-choice-focus")) {
+        g_object_set_data(G_OBJECT(combo), "kq-choice-focus", GINT_TO_POINTER(1));
+        g_signal_connect(combo, "changed", G_CALLBACK(OnChoiceChanged), nullptr);
+    }
+    OnChoiceChanged(GTK_COMBO_BOX(combo), nullptr);
+}
+
 }  // namespace
 
 void Install() { EnsureInstalled(); }
@@ -401,6 +509,25 @@ void PublishWindow(wxWindow* window, bool publishName) {
         const AtkRole atkRole = ToAtkRole(role);
         if (atkRole != ATK_ROLE_UNKNOWN && atk_object_get_role(accessible) != atkRole)
             atk_object_set_role(accessible, atkRole);
+    }
+    // A scrolled list or field takes the focus on its inner widget; the frame around it must not be
+    // a stop of its own, without a name, on the way.
+    GtkWidget* outer = window->GetHandle();
+    if (outer && outer != window->GetConnectWidget() && GTK_IS_SCROLLED_WINDOW(outer) && gtk_widget_get_can_focus(outer))
+        gtk_widget_set_can_focus(outer, FALSE);
+    // A dialog is a dialog to the screen reader, not a plain frame.
+    if (dynamic_cast<wxDialog*>(window) && outer) {
+        AtkObject* top = gtk_widget_get_accessible(outer);
+        if (atk_object_get_role(top) != ATK_ROLE_DIALOG) atk_object_set_role(top, ATK_ROLE_DIALOG);
+    }
+    if (dynamic_cast<wxChoice*>(window)) {
+        // Without a name of its own the combo box reads its current item as its name: not a name.
+        std::string choiceName;
+        if (HasCustomWindowName(window)) {
+            const gchar* published = atk_object_get_name(accessible);
+            choiceName = published ? published : "";
+        }
+        PublishChoiceFocus(window->GetConnectWidget(), choiceName);
     }
     // The first description change from "nothing" is not signalled; start from an empty text so
     // that announcements through the description are.

@@ -16,7 +16,23 @@ void MainFrame::OnNavListSelected(wxCommandEvent&) {}
 void MainFrame::OnListSetFocus(wxFocusEvent& event) { event.Skip(); }
 void MainFrame::OnListKeyDown(wxKeyEvent& event) { event.Skip(); }
 void MainFrame::OnNavigationKey(wxNavigationKeyEvent& event) { event.Skip(); }
-void MainFrame::OnCharHook(wxKeyEvent& event) { event.Skip(); }
+// The window-level key hook: so far only the function keys of the market views, whatever modifiers
+// are held. The navigation keys come with the navigation view.
+void MainFrame::OnCharHook(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+        case WXK_F10:
+            ShowF10Dialog();
+            return;
+        case WXK_F1:
+            ShowGlobalIndicesDialog();
+            return;
+        case WXK_F3:
+            ShowMainIndicesDialog();
+            return;
+        default:
+            event.Skip();
+    }
+}
 void MainFrame::OnSortModeChoice(wxCommandEvent&) {}
 
 void MainFrame::ShowNavRoot(bool) {}

@@ -253,7 +253,7 @@ TEST_F(RankingCalls, ClientErrorIsNotRepeated) {
     EXPECT_TRUE(d.items.empty());
 }
 
-TEST_F(RankingCalls, AThrowingCallbackGetsTheClientExceptionText) {
+TEST_F(RankingCalls, AThrowingCallbackIsCalledOnlyOnce) {
     server.Reply("GET", "/api/sina/eastmoney/rankings/a_share", {{200, Fixture("rankings.json")}});
     Inbox<std::pair<bool, std::string>> status;
     client.SetStatusListener([&](bool online, const std::string& text) { status.Put({online, text}); });
@@ -265,16 +265,14 @@ TEST_F(RankingCalls, AThrowingCallbackGetsTheClientExceptionText) {
                              d.items = rows;
                              d.error = error;
                              inbox.Put(d);
-                             if (calls++ == 0) throw std::runtime_error("view failed");
+                             calls++;
+                             throw std::runtime_error("view failed");
                          });
-    ASSERT_TRUE(inbox.WaitFor(2));
+    ASSERT_TRUE(inbox.WaitFor(1));
     EXPECT_EQ(inbox.At(0).items.size(), 2u);
-    EXPECT_TRUE(inbox.At(1).items.empty());
-    EXPECT_EQ(inbox.At(1).error, "客户端处理异常");
-    ASSERT_TRUE(status.WaitFor(1));
-    auto last = status.At(status.Count() - 1);
-    EXPECT_FALSE(last.first);
-    EXPECT_EQ(last.second, "客户端处理异常");
+    EXPECT_FALSE(inbox.WaitFor(2, std::chrono::milliseconds(300)));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_TRUE(client.IsOnline());
 }
 
 TEST_F(RankingCalls, StockChangeRequest) {

@@ -404,7 +404,7 @@ TEST_F(ScreenCalls, HotStockRequests) {
     EXPECT_EQ(inbox.At(1).items.size(), 4u);
 }
 
-TEST_F(ScreenCalls, AThrowingCallbackIsToldOnceMoreAndNothingIsResent) {
+TEST_F(ScreenCalls, AThrowingCallbackIsCalledOnceAndNothingIsResent) {
     server.Reply("POST", "/api/v2/stock/screen", {{200, Fixture("screen_results.json")}});
     Inbox<Lines> inbox;
     std::atomic<int> calls{0};
@@ -413,11 +413,13 @@ TEST_F(ScreenCalls, AThrowingCallbackIsToldOnceMoreAndNothingIsResent) {
         d.items = lines;
         d.error = error;
         inbox.Put(d);
-        if (calls++ == 0) throw std::runtime_error("view failed");
+        calls++;
+        throw std::runtime_error("view failed");
     });
-    ASSERT_TRUE(inbox.WaitFor(2));
+    ASSERT_TRUE(inbox.WaitFor(1));
     EXPECT_EQ(inbox.At(0).items.size(), 3u);
-    EXPECT_EQ(inbox.At(1).error, "客户端处理异常");
+    EXPECT_FALSE(inbox.WaitFor(2, std::chrono::milliseconds(300)));
+    EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(server.RequestCount(), 1u);
-    EXPECT_FALSE(client.IsOnline());
+    EXPECT_TRUE(client.IsOnline());
 }

@@ -349,7 +349,7 @@ TEST_F(ShowapiCalls, ChineseArgumentAnswers) {
     EXPECT_EQ(server.RequestCount(), 0u);
 }
 
-TEST_F(ShowapiCalls, AThrowingCallbackGetsTheClientExceptionText) {
+TEST_F(ShowapiCalls, AThrowingCallbackIsCalledOnlyOnce) {
     server.Reply("POST", "/api/showapi/131-60", {{200, Fixture("category_tree.json")}});
     Inbox<Lines> inbox;
     std::atomic<int> calls{0};
@@ -358,12 +358,13 @@ TEST_F(ShowapiCalls, AThrowingCallbackGetsTheClientExceptionText) {
         d.items = lines;
         d.error = error;
         inbox.Put(d);
-        if (calls++ == 0) throw std::runtime_error("view failed");
+        calls++;
+        throw std::runtime_error("view failed");
     });
-    ASSERT_TRUE(inbox.WaitFor(2));
+    ASSERT_TRUE(inbox.WaitFor(1));
     EXPECT_EQ(inbox.At(0).items.size(), 6u);
-    EXPECT_TRUE(inbox.At(1).items.empty());
-    EXPECT_EQ(inbox.At(1).error, "客户端处理异常");
+    EXPECT_FALSE(inbox.WaitFor(2, std::chrono::milliseconds(300)));
+    EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(server.RequestCount(), 1u);
-    EXPECT_FALSE(client.IsOnline());
+    EXPECT_TRUE(client.IsOnline());
 }

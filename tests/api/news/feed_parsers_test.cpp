@@ -65,6 +65,14 @@ TEST(ParseGubaPost, HeaderFieldsAndBody) {
     EXPECT_EQ(error, "Empty data");
     EXPECT_FALSE(ParseGubaPost(ReplyOf(503, ""), f, error));
     EXPECT_EQ(error, "服务器暂不可用");
+    // A failing service's envelope is that failure, not an empty post.
+    for (const char* body : {R"({"code":500,"msg":"内部错误","data":{}})", R"({"code":500,"msg":"内部错误"})",
+                             R"({"code":500,"msg":"内部错误","data":null})"}) {
+        GubaPostDetail g;
+        error.clear();
+        EXPECT_FALSE(ParseGubaPost(Ok(body), g, error)) << body;
+        EXPECT_EQ(error, "内部错误") << body;
+    }
 }
 
 TEST(ParseGubaReplies, CountersAndIndentedTree) {

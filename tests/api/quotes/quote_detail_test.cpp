@@ -92,7 +92,7 @@ TEST_F(QuoteDetailTest, ArgumentErrors) {
 
 TEST_F(QuoteDetailTest, RowsOfTheTextSources) {
     auto hk = AsPairs(Detail(Item("", "hk00700")).value);
-    ASSERT_EQ(hk.size(), 18u);
+    ASSERT_EQ(hk.size(), 17u);  // no turnover row: the record has no turnover rate
     EXPECT_EQ(hk[0], (std::pair<std::string, std::string>{"股票名称", "腾讯控股"}));
     EXPECT_EQ(hk[1], (std::pair<std::string, std::string>{"股票代码", "00700"}));
 

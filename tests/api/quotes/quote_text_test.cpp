@@ -162,7 +162,7 @@ TEST(SinaHkQuote, RecordAndRows) {
         {"股票名称", "腾讯控股"}, {"股票代码", "00700"},   {"最新", "374.200"},     {"涨跌", "3.800"},
         {"涨跌幅", "1.026%"},     {"昨日收盘", "370.400"}, {"今日开盘", "372.000"}, {"最高", "375.800"},
         {"最低", "369.600"},      {"买1", "374.000"},      {"卖1", "374.200"},      {"成交量", "18234567"},
-        {"成交额", "6812345678"}, {"换手率", "0.190%"},    {"市盈率", "24.560"},    {"52周最高", "417.800"},
+        {"成交额", "6812345678"}, {"市盈率", "24.560"},    {"52周最高", "417.800"},
         {"52周最低", "260.200"},  {"时间", "2024/05/06 16:08:00"},
     };
     EXPECT_EQ(rows, expected);
@@ -180,9 +180,9 @@ TEST(SinaHkQuote, DateAndTimeRowVariants) {
     EXPECT_EQ(last(fields), (std::pair<std::string, std::string>{"时间", "16:08:00"}));
     fields[18] = "";
     EXPECT_EQ(last(fields), (std::pair<std::string, std::string>{"52周最低", "1"}));
-    // An empty turnover still shows its unit.
-    Rows rows = AsPairs(RemoveJunkValues(SinaHkQuoteRows(fields, "00700")));
-    EXPECT_NE(std::find(rows.begin(), rows.end(), std::pair<std::string, std::string>{"换手率", "%"}), rows.end());
+    // The record has no turnover rate: no row pretends to show one.
+    Rows rows = AsPairs(SinaHkQuoteRows(fields, "00700"));
+    for (const auto& row : rows) EXPECT_NE(row.first, "换手率");
 }
 
 TEST(GlobalIndexText, RecordsItemsAndLines) {

@@ -199,19 +199,22 @@ TEST_F(RealtimeQuoteTest, UsShareClassAsksAgainWithTheBaseTicker) {
     EXPECT_EQ(Quote(Item("us", "TSLA")).error, "服务器暂不可用");
 }
 
-TEST_F(RealtimeQuoteTest, ThrowingCallbackIsAnsweredOnceMoreWithTheClientFailure) {
-    Inbox<std::string> errors;
-    std::atomic<int> calls{0};
-    client.FetchRealtimeQuote(Item("sh", "600000"), [&](const QuoteData&, const std::string& error) {
-        errors.Put(error);
-        if (calls.fetch_add(1) == 0) throw std::runtime_error("view broke");
-    });
-    ASSERT_TRUE(errors.WaitFor(2));
-    EXPECT_EQ(errors.At(0), "");
-    EXPECT_EQ(errors.At(1), "客户端处理异常");
-    ASSERT_TRUE(status.WaitFor(1));
-    EXPECT_EQ(status.At(0), StatusEvent(false, "客户端处理异常"));
-    EXPECT_FALSE(errors.WaitFor(3, 100ms));
+TEST_F(RealtimeQuoteTest, ThrowingCallbackIsCalledOnlyOnce) {
+    // Each road: the Tencent text, a service JSON path, and an answer given without a request.
+    for (StockItem item : {Item("sh", "600000"), Item("bj", "830799"), Item("xx", "1")}) {
+        SCOPED_TRACE(item.code);
+        Inbox<std::string> errors;
+        client.FetchRealtimeQuote(item, [&](const QuoteData&, const std::string& error) {
+            errors.Put(error);
+            throw std::runtime_error("view broke");
+        });
+        ASSERT_TRUE(errors.WaitFor(1));
+        EXPECT_NE(errors.At(0), "客户端处理异常");
+        EXPECT_FALSE(errors.WaitFor(2, 300ms));
+    }
+    if (status.WaitFor(1, 100ms)) {
+        ADD_FAILURE() << "a view's failure is no server failure: " << status.At(0).first << " " << status.At(0).second;
+    }
 }
 
 TEST_F(RealtimeQuoteTest, CallInsideATextCallbackRunsAtOnceOnThatWorker) {

@@ -62,7 +62,7 @@ TEST_F(TickTradesTest, EmptyCodeAndReplyErrors) {
     };
     const Case cases[] = {
         {ScriptedReply(200, R"({"code":0,"data":[]})"), ""},
-        {ScriptedReply(200, R"({"code":1,"msg":"无数据"})"), "Invalid response"},
+        {ScriptedReply(200, R"({"code":1,"msg":"无数据"})"), "无数据"},
         {ScriptedReply(200, "<html>", "text/html"), "服务器返回数据格式异常"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,146 @@
+// The chip distribution dialog: the cost spread of one stock on one of the last 60 weekdays, stepping
+// back a weekday by itself when a day has no figures.
+#include <ctime>
+#include <memory>
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "app/api_errors.h"
+#include "app/dialog_keys.h"
+#include "app/main_frame.h"
+#include "app/text_helpers.h"
+#include "speech/accessible_naming.h"
+#include "ui/detail/pending_code_rules.h"
+#include "ui/detail/trade_texts.h"
+
+namespace {
+
+wxString U(const char* text) { return wxString::FromUTF8(text); }
+
+// The rows of one band, inserted at the running row index.
+void AppendChipBand(wxListCtrl* list, long& row, const wxString& title, const ChipDistRange& band) {
+    auto add = [&](const wxString& text) { list->InsertItem(row++, text); };
+    if (!band.valid) {
+        add(title + U("：暂无数据"));
+        return;
+    }
+    add(U("【") + title + U("】"));
+    add(U("├─ 获利比例：") + wxString::Format("%.2f%%", band.winner * 100));
+    add(U("├─ 价格区间：") + wxString::Format("%.2f~%.2f", band.low, band.high));
+    add(U("├─ 集中度：") + wxString::Format("%.2f%%", band.jzd * 100));
+    add(U("└─ 成本中位数：") + wxString::Format("%.2f", band.cost50));
+}
+
+// The load chain of one open dialog; replies hold it and may run it again for an older date.
+struct ChipLoad : std::enable_shared_from_this<ChipLoad> {
+    MainFrame* frame = nullptr;
+    std::weak_ptr<int32_t> frameToken;
+    std::shared_ptr<int> open = std::make_shared<int>(0);  // reset when the modal loop ends
+    wxDialog* dialog = nullptr;
+    wxListCtrl* list = nullptr;
+    std::string symbol, market, name, code;
+    std::vector<std::string> dates;
+
+    void Load(size_t index) {
+        if (!open) return;
+        list->DeleteAllItems();
+        if (index >= dates.size()) {
+            list->InsertItem(0, U("暂无数据"));
+            return;
+        }
+        list->InsertItem(0, U("加载中..."));
+        auto self = shared_from_this();
+        std::weak_ptr<int> token = open;
+        frame->apiClient.FetchChipDistribution(
+            symbol, market, dates[index],
+            [self, token, index](const ChipDistRange& band90, const ChipDistRange& band70, const std::string& error) {
+                MainFrame::QueueToFrame(self->frame, self->frameToken, [self, token, index, band90, band70, error] {
+                    if (!token.expired()) self->Fill(index, band90, band70, error);
+                });
+            });
+    }
+
+    void Fill(size_t index, const ChipDistRange& band90, const ChipDistRange& band70, const std::string& error) {
+        if (!open || !dialog->IsShown()) return;
+        if (!band90.valid && !band70.valid && index + 1 < dates.size()) {
+            Load(index + 1);
+            return;
+        }
+        list->DeleteAllItems();
+        if (!error.empty()) {
+            list->InsertItem(0, U("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
+            return;
+        }
+        long row = 0;
+        const std::string stockRow = ChipStockRow(name, code);
+        if (!stockRow.empty()) list->InsertItem(row++, Utf8ToWx(stockRow));
+        list->InsertItem(row++, U("日期: ") + Utf8ToWx(dates[index]));
+        AppendChipBand(list, row, U("90%筹码分布"), band90);
+        AppendChipBand(list, row, U("70%筹码分布"), band70);
+    }
+};
+
+}  // namespace
+
+void MainFrame::ShowChipDistributionDialog(const StockItem& stock) {
+    std::string chipMarket;
+    const std::string symbol = ToChipSymbol(stock, &chipMarket);
+    if (chipMarket.empty()) {
+        ShowStatusMessage(U("当前股票不支持筹码分布"));
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    const std::vector<std::string> dates = OfferedChipDates(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+
+    wxDialog dialog(this, wxID_ANY, U("臭筹码分布内容页"), wxDefaultPosition, wxSize(520, 360));
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* dateRow = new wxBoxSizer(wxHORIZONTAL);
+    dateRow->Add(new wxStaticText(&dialog, wxID_ANY, U("日期")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    wxArrayString choices;
+    for (const std::string& date : dates) choices.Add(Utf8ToWx(date));
+    auto* dateBox = new wxComboBox(&dialog, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, choices);
+    dateBox->SetSelection(0);
+    SetAccessibleWindowName(dateBox, U("日期"));
+    dateRow->Add(dateBox, 1, wxEXPAND, 0);
+    top->Add(dateRow, 0, wxEXPAND | wxALL, 8);
+    auto* list = new wxListCtrl(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    list->InsertColumn(0, U("内容"), wxLIST_FORMAT_LEFT, 460);
+    list->InsertItem(0, U("加载中..."));
+    SetAccessibleWindowName(list, U("筹码分布"));
+    top->Add(list, 1, wxEXPAND | wxALL, 8);
+    top->Add(new wxButton(&dialog, wxID_CANCEL, U("关闭")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    dialog.SetSizerAndFit(top);
+
+    auto load = std::make_shared<ChipLoad>();
+    load->frame = this;
+    load->frameToken = GetLifetimeToken();
+    load->dialog = &dialog;
+    load->list = list;
+    load->symbol = symbol;
+    load->market = chipMarket;
+    load->name = stock.name;
+    load->code = stock.code;
+    load->dates = dates;
+    dateBox->Bind(wxEVT_COMBOBOX, [load, dateBox](wxCommandEvent&) {
+        const std::string text = dateBox->GetValue().utf8_string();
+        size_t index = 0;
+        for (size_t i = 0; i < load->dates.size(); ++i) {
+            if (load->dates[i] == text) {
+                index = i;
+                break;
+            }
+        }
+        load->Load(index);
+    });
+    BindDialogCloseKeys(&dialog, wxID_CANCEL);
+    load->Load(0);
+    dialog.ShowModal();
+    load->open.reset();
+}

@@ -1,0 +1,174 @@
+// The realtime trades dialog ("实时交易行情") and the big trades dialog ("当天主笔交易"). Each reply reaches
+// the GUI thread through the main window's queue and then checks the dialog's own lifetime token,
+// which expires when the modal loop ends, so a reply for a closed dialog changes nothing. (Window
+// pointers never travel through worker threads.)
+#include <memory>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "app/api_errors.h"
+#include "app/dialog_keys.h"
+#include "app/main_frame.h"
+#include "app/text_helpers.h"
+#include "speech/accessible_naming.h"
+#include "ui/detail/pending_code_rules.h"
+#include "ui/detail/trade_texts.h"
+
+namespace {
+
+wxString U(const char* text) { return wxString::FromUTF8(text); }
+
+void ShowSingleRow(wxListCtrl* list, const wxString& first, const wxString& second = wxString()) {
+    list->DeleteAllItems();
+    const long at = list->InsertItem(0, first);
+    if (!second.empty()) list->SetItem(at, 1, second);
+}
+
+// The load of the realtime trades dialog, shared by its refresh button and its replies.
+struct RealtimeTradesLoad : std::enable_shared_from_this<RealtimeTradesLoad> {
+    MainFrame* frame = nullptr;
+    std::weak_ptr<int32_t> frameToken;
+    StockItem stock;
+    std::shared_ptr<int> open = std::make_shared<int>(0);  // reset when the modal loop ends
+    wxDialog* dialog = nullptr;
+    wxListCtrl* list = nullptr;
+    wxStaticText* status = nullptr;
+    wxButton* refresh = nullptr;
+    bool loading = false;
+
+    void Load() {
+        if (!open) return;
+        if (loading) return;
+        loading = true;
+        refresh->Disable();
+        status->SetLabel(U("加载中..."));
+        ShowSingleRow(list, U("加载中..."));
+        auto self = shared_from_this();
+        std::weak_ptr<int> token = open;
+        frame->apiClient.FetchKeyMetricRows(stock, [self, token](const std::vector<QuoteDetailRow>& rows,
+                                                                 const std::string& error) {
+            MainFrame::QueueToFrame(self->frame, self->frameToken, [self, token, rows, error] {
+                if (!token.expired()) self->Fill(rows, error);
+            });
+        });
+    }
+
+    void Fill(const std::vector<QuoteDetailRow>& rows, const std::string& error) {
+        if (!open || !dialog->IsShown()) return;
+        loading = false;
+        refresh->Enable();
+        list->DeleteAllItems();
+        if (error.empty() && !rows.empty()) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const long at = list->InsertItem(static_cast<long>(i), Utf8ToWx(rows[i].label));
+                list->SetItem(at, 1, Utf8ToWx(rows[i].value));
+            }
+            status->SetLabel(U("更新时间: ") + Utf8ToWx(LastUpdateTime(rows)));
+        } else {
+            ShowSingleRow(list, U("暂无行情"), Utf8ToWx(FormatApiErrorMessage(error)));
+            status->SetLabel(U("获取失败"));
+        }
+        if (list->GetItemCount() > 0) list->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    }
+};
+
+}  // namespace
+
+void MainFrame::ShowRealtimeTradesDialog(const StockItem& stock) {
+    if (IsHkStock(stock)) {
+        ShowMessageBox(U("提示"), U("该行情不支持港股"));
+        return;
+    }
+    wxDialog dialog(this, wxID_ANY, U("实时交易行情"), wxDefaultPosition, wxSize(520, 360));
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* header = new wxBoxSizer(wxHORIZONTAL);
+    auto* title = new wxStaticText(&dialog, wxID_ANY, Utf8ToWx(RealtimeTradesHeading(stock)));
+    auto* status = new wxStaticText(&dialog, wxID_ANY, U("加载中..."));
+    header->Add(title, 1, wxALL, 6);
+    header->Add(status, 0, wxALL, 6);
+    top->Add(header, 0, wxEXPAND, 0);
+    auto* list = new wxListCtrl(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    list->InsertColumn(0, U("字段"), wxLIST_FORMAT_LEFT, 180);
+    list->InsertColumn(1, wxString(), wxLIST_FORMAT_LEFT, 300);
+    list->InsertItem(0, U("加载中..."));
+    SetAccessibleWindowName(list, U("实时交易行情"));
+    top->Add(list, 1, wxEXPAND | wxALL, 8);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* refresh = new wxButton(&dialog, wxID_ANY, U("刷新"));
+    auto* back = new wxButton(&dialog, wxID_OK, U("返回"));
+    buttons->Add(refresh, 0, wxALL, 4);
+    buttons->Add(back, 0, wxALL, 4);
+    top->Add(buttons, 0, wxALIGN_RIGHT | wxRIGHT | wxBOTTOM, 8);
+    dialog.SetSizerAndFit(top);
+    list->SetFocus();
+
+    auto load = std::make_shared<RealtimeTradesLoad>();
+    load->frame = this;
+    load->frameToken = GetLifetimeToken();
+    load->stock = stock;
+    load->dialog = &dialog;
+    load->list = list;
+    load->status = status;
+    load->refresh = refresh;
+    refresh->Bind(wxEVT_BUTTON, [load](wxCommandEvent&) { load->Load(); });
+    BindDialogCloseKeys(&dialog, wxID_OK);
+    load->Load();
+    dialog.ShowModal();
+    load->open.reset();
+}
+
+namespace {
+
+void OnTickTradesLoaded(wxDialog* dialog, wxListCtrl* list, const std::vector<TradeEntry>& trades,
+                        const std::string& error) {
+    if (!dialog->IsShown()) return;
+    list->DeleteAllItems();
+    if (error.empty() && !trades.empty()) {
+        for (size_t i = 0; i < trades.size(); ++i) {
+            const std::vector<std::string> columns = BigTradeColumns(trades[i]);
+            const long at = list->InsertItem(static_cast<long>(i), Utf8ToWx(columns[0]));
+            for (int c = 1; c < 5; ++c) list->SetItem(at, c, Utf8ToWx(columns[static_cast<size_t>(c)]));
+        }
+        return;
+    }
+    ShowSingleRow(list, U("暂无数据"), Utf8ToWx(FormatApiErrorMessage(error)));
+}
+
+}  // namespace
+
+void MainFrame::ShowBigTradesDialog(const StockItem& stock, int32_t count) {
+    if (IsHkStock(stock)) {
+        ShowMessageBox(U("提示"), U("该行情不支持港股"));
+        return;
+    }
+    wxDialog dialog(this, wxID_ANY, U("当天主笔交易"), wxDefaultPosition, wxSize(520, 360));
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* list = new wxListCtrl(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    const std::pair<const char*, int> columns[] = {{"时间", 90}, {"价格", 80}, {"成交量(股)", 110}, {"方向", 80}, {"日期", 120}};
+    for (int c = 0; c < 5; ++c) list->InsertColumn(c, U(columns[c].first), wxLIST_FORMAT_LEFT, columns[c].second);
+    list->InsertItem(0, U("加载中..."));
+    SetAccessibleWindowName(list, U("当天主笔交易"));
+    top->Add(list, 1, wxEXPAND | wxALL, 8);
+    top->Add(new wxButton(&dialog, wxID_OK, U("返回")), 0, wxALIGN_RIGHT | wxALL, 8);
+    dialog.SetSizerAndFit(top);
+    list->SetFocus();
+
+    auto open = std::make_shared<int>(0);
+    std::weak_ptr<int> dialogToken = open;
+    wxDialog* dialogPtr = &dialog;
+    MainFrame* frame = this;
+    std::weak_ptr<int32_t> token = GetLifetimeToken();
+    apiClient.FetchTickTrades(stock, count, [frame, token, dialogToken, dialogPtr, list](
+                                                const std::vector<TradeEntry>& trades, const std::string& error) {
+        QueueToFrame(frame, token, [dialogToken, dialogPtr, list, trades, error] {
+            if (!dialogToken.expired()) OnTickTradesLoaded(dialogPtr, list, trades, error);
+        });
+    });
+    BindDialogCloseKeys(&dialog, wxID_OK);
+    dialog.ShowModal();
+    open.reset();
+}

@@ -1,0 +1,166 @@
+// Real key presses on the shown main window (through the X server): each key's command must arrive.
+// A command arrives when its window opens, or, for a view still to come, when the status line says so.
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <set>
+
+#include "frame_fixture.h"
+#include "watchlist/watch_list_control.h"
+
+namespace {
+
+wxString U(const char* s) { return wxString::FromUTF8(s); }
+
+// Counts the modal windows that open and closes each one shortly after it has started.
+class ModalCloser : public wxModalDialogHook {
+public:
+    ModalCloser() { Register(); }
+    ~ModalCloser() override { Unregister(); }
+    int opened = 0;
+    std::function<void(wxDialog*)> whileOpen;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        ++opened;
+        wxWeakRef<wxDialog> ref(dialog);
+        auto during = whileOpen;
+        RunLater(
+            [ref, during] {
+                if (!ref) return;
+                if (during) during(ref.get());
+                if (ref && ref->IsModal()) ref->EndModal(wxID_CANCEL);
+            },
+            200);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class KeyTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        frame->currentCategory = U("自选股");
+        frame->watchStocks = {StockItem{"浦发银行", "600000", "sh"}};
+        WatchListRow row;
+        row.text = "浦发银行";
+        frame->watchList->SetRows({row});
+        frame->watchList->SetSelection(0);
+        frame->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+            ++menusOpened;
+            event.Skip();
+        });
+        frame->Raise();
+    }
+
+    void FocusOn(wxWindow* window) {
+        window->SetFocus();
+        ASSERT_TRUE(PumpUntil([window] { return wxWindow::FindFocus() == window; }, 2000));
+    }
+
+    // Other windows than the frame that are shown now.
+    std::set<wxWindow*> ShownWindows() const {
+        std::set<wxWindow*> out;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (w != frame && w->IsShown()) out.insert(w);
+        return out;
+    }
+
+    // Presses the key and waits until the status line shows the text or a window opens.
+    bool Arrives(int key, int modifiers, const char* status) {
+        frame->ShowStatusMessage(U("就绪"));
+        const int modalsBefore = closer.opened;
+        const std::set<wxWindow*> before = ShownWindows();
+        sim.Char(key, modifiers);
+        bool opened = false;
+        const bool arrived = PumpUntil(
+            [&] {
+                for (wxWindow* w : ShownWindows())
+                    if (!before.count(w)) opened = true;
+                return opened || closer.opened > modalsBefore || StatusText() == status;
+            },
+            3000);
+        // A window that a later view opens for the key is closed again.
+        for (wxWindow* w : ShownWindows())
+            if (!before.count(w) && !dynamic_cast<wxDialog*>(w)) w->Destroy();
+        PumpEvents(300);
+        return arrived;
+    }
+
+    wxUIActionSimulator sim;
+    ModalCloser closer;
+    int menusOpened = 0;
+};
+
+TEST_F(KeyTest, FunctionKeysAndShortcutsReachTheirCommands) {
+    struct Case {
+        const char* name;
+        int key;
+        int modifiers;
+        const char* status;
+    } cases[] = {
+        {"F1", WXK_F1, 0, "「全球指数」功能尚未接入"},
+        {"F3", WXK_F3, 0, "「沪深主要指数」功能尚未接入"},
+        {"F10", WXK_F10, 0, "「F10个股资料」功能尚未接入"},
+        {"Ctrl+Alt+1", '1', wxMOD_CONTROL | wxMOD_ALT, "「分时均线」功能尚未接入"},
+        {"Ctrl+Alt+2", '2', wxMOD_CONTROL | wxMOD_ALT, "「移动平均线」功能尚未接入"},
+        {"Ctrl+Alt+3", '3', wxMOD_CONTROL | wxMOD_ALT, "「历史均线」功能尚未接入"},
+        {"Ctrl+Alt+4", '4', wxMOD_CONTROL | wxMOD_ALT, "「指标总览」功能尚未接入"},
+        {"F2", WXK_F2, 0, "「分时均线」功能尚未接入"},
+        {"Ctrl+J", 'J', wxMOD_CONTROL, "「实时成交」功能尚未接入"},
+        {"Ctrl+C", 'C', wxMOD_CONTROL, "已复制股票代码: 600000"},
+    };
+    for (const Case& c : cases) {
+        FocusOn(frame->watchList);
+        EXPECT_TRUE(Arrives(c.key, c.modifiers, c.status)) << c.name << " from the watch list: " << StatusText();
+    }
+    // The function keys belong to the frame wherever the focus is in it.
+    for (const Case& c : {cases[0], cases[1], cases[2]}) {
+        FocusOn(frame->searchCtrl);
+        EXPECT_TRUE(Arrives(c.key, c.modifiers, c.status)) << c.name << " from the search field: " << StatusText();
+    }
+    EXPECT_EQ(menusOpened, 0) << "F10 must not open the menu bar";
+}
+
+TEST_F(KeyTest, AccessKeysOpenTheMenusButAltCAndAltDStayWithTheFrame) {
+    FocusOn(frame->watchList);
+    // Alt+A opens "菜单(&A)", whose "设置(&T)" opens the settings dialog.
+    sim.Char('A', wxMOD_ALT);
+    ASSERT_TRUE(PumpUntil([this] { return menusOpened > 0; }, 3000)) << "Alt+A opens the first menu";
+    sim.Char('T');
+    EXPECT_TRUE(PumpUntil([this] { return closer.opened > 0; }, 3000)) << "T in the menu opens the settings";
+    PumpEvents(300);
+    // Alt+B opens "市场(&B)"; Escape closes it again.
+    FocusOn(frame->watchList);
+    const int before = menusOpened;
+    sim.Char('B', wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([&] { return menusOpened > before; }, 3000)) << "Alt+B opens the market menu";
+    sim.Char(WXK_ESCAPE);
+    PumpEvents(300);
+    // Alt+C and Alt+D are the frame's accelerators, not the titles "工具(&C)" and "关于(&D)".
+    const int menus = menusOpened;
+    FocusOn(frame->searchCtrl);
+    sim.Char('C', wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+    FocusOn(frame->searchCtrl);
+    sim.Char('D', wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->navList; }, 2000));
+    EXPECT_EQ(menusOpened, menus);
+}
+
+TEST_F(KeyTest, AccessKeysOfTheSettingsDialogToggleItsBoxes) {
+    ASSERT_TRUE(frame->watchAutoRefresh);
+    bool toggled = false;
+    closer.whileOpen = [&](wxDialog*) {
+        sim.Char('W', wxMOD_ALT);  // 启用自选股自动刷新(&W)
+        toggled = PumpUntil([this] { return !frame->watchAutoRefresh; }, 2000);
+    };
+    frame->ShowSettingsDialog();
+    EXPECT_TRUE(toggled);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#pragma once
+// A main frame talking to the stand-in service, with speech recorded through the bridges' recording
+// mode, and helpers that find the detail view's windows and drive them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+
+#include "app/frame_fixture.h"
+#include "speech/speech_engines.h"
+#include "standin/standin_server.h"
+#include "support/loopback_server.h"
+#include "ui/detail/market_chart_panel.h"
+#include "watchlist/watch_list_control.h"
+
+namespace detail_test {
+
+inline wxString U(const char* s) { return wxString::FromUTF8(s); }
+
+inline StockItem Stock(const std::string& name, const std::string& code, const std::string& market) {
+    return StockItem{name, code, market};
+}
+
+class DetailTest : public FrameTest {
+protected:
+    void SetUp() override {
+        for (const std::string& family : standin.Families()) config.Set(family, standin.Base(family));
+        config.Set("ca_file", standin.caFile());
+        speechRecord = program.path() + "/speech.txt";
+        setenv("KQ_SPEECH_RECORD", speechRecord.c_str(), 1);
+        FrameTest::SetUp();
+        frame->speech = std::make_unique<SpeechEngines>([](const wxString&, const wxString&) {}, KQ_BIN_DIR,
+                                                        [this] { return program.path() + "/boyctrl.log"; });
+    }
+    void TearDown() override {
+        FrameTest::TearDown();
+        unsetenv("KQ_SPEECH_RECORD");
+    }
+
+    std::vector<std::string> SpokenLines() const {
+        std::vector<std::string> lines;
+        std::ifstream in(speechRecord);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("BoyCtrlSpeakU8", 0) == 0) lines.push_back(line);
+        }
+        return lines;
+    }
+
+    StandinServer standin{StandinServer::Options{}};
+    ScopedTrustedCa trust{standin.caFile()};
+    ScopedConfig config;
+    std::string speechRecord;
+};
+
+// The shown dialog of the main window with this title.
+inline wxDialog* FindDialog(wxWindow* parent, const char* title) {
+    wxDialog* found = nullptr;
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* d = dynamic_cast<wxDialog*>(w);
+        if (d && d->GetParent() == parent && d->IsShown() && d->GetTitle() == U(title)) found = d;
+    }
+    return found;
+}
+
+template <class T>
+T* FindChild(wxWindow* root, const std::function<bool(T*)>& accept = {}) {
+    for (wxWindow* child : root->GetChildren()) {
+        if (auto* t = dynamic_cast<T*>(child); t && (!accept || accept(t))) return t;
+        if (T* inner = FindChild<T>(child, accept)) return inner;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* FindNamed(wxWindow* root, const char* name) {
+    return FindChild<T>(root, [name](T* t) { return t->GetName() == U(name); });
+}
+
+inline void SendKey(wxWindow* target, int key) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = key;
+    event.SetEventObject(target);
+    target->ProcessWindowEvent(event);
+}
+
+inline std::vector<std::string> ListColumn(wxListCtrl* list, int column) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->GetItemCount(); ++i) out.push_back(list->GetItemText(i, column).utf8_string());
+    return out;
+}
+
+inline std::vector<std::string> RowTexts(const WatchListControl* list) {
+    std::vector<std::string> out;
+    for (const WatchListRow& row : list->rows) out.push_back(row.text);
+    return out;
+}
+
+inline bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& line : lines) {
+        if (line == text) return true;
+    }
+    return false;
+}
+
+inline bool ContainsPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& line : lines) {
+        if (line.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace detail_test
