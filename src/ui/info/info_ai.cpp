@@ -7,7 +7,7 @@
 #include "app/api_errors.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
-#include "ui/info/info_codes.h"
+#include "ui/navigation/code_rules.h"
 #include "ui/info/info_dialogs.h"
 #include "ui/info/info_text.h"
 
@@ -23,25 +23,25 @@ void FillAiAnalysisList(wxListBox* list, const wxString& text) {
 }  // namespace
 
 void MainFrame::ShowAiAnalysisDialog(const StockItem& stock) {
-    wxDialog dialog(this, wxID_ANY, U8("AI分析"), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    auto* dialog = new wxDialog(this, wxID_ANY, U8("AI分析"), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* list = new wxListBox(&dialog, wxID_ANY);
+    auto* list = new wxListBox(dialog, wxID_ANY);
     list->SetMinSize(wxSize(640, 420));
     SetAccessibleWindowName(list, U8("AI分析"));
     sizer->Add(list, 1, wxEXPAND | wxALL, 8);
-    sizer->Add(new wxButton(&dialog, wxID_OK, U8("返回")), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    dialog.SetSizer(sizer);
-    dialog.SetMinSize(wxSize(680, 460));
-    dialog.SetSize(700, 520);
+    sizer->Add(new wxButton(dialog, wxID_OK, U8("返回")), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    dialog->SetSizer(sizer);
+    dialog->SetMinSize(wxSize(680, 460));
+    dialog->SetSize(700, 520);
     FillAiAnalysisList(list, U8("加载中..."));
 
-    const bool hk = info_codes::IsHkStock(stock);
-    const std::string symbol = hk ? info_codes::PadHkCode(stock) : info_codes::GuessMarketPrefix(stock);
+    const bool hk = IsHkStock(stock);
+    const std::string symbol = hk ? PadHkCode(stock) : GuessMarketPrefix(stock);
     DialogLife life = MakeDialogLife();
     std::weak_ptr<bool> weakLife = life;
     auto token = GetLifetimeToken();
     MainFrame* frame = this;
-    wxDialog* shown = &dialog;
+    wxDialog* shown = dialog;
     apiClient.FetchStockExpress(symbol, hk ? "hk" : "cn", [frame, token, weakLife, list, shown](const std::string& text,
                                                                                              const std::string& error) {
         QueueToDialog(frame, token, weakLife, [list, shown, text, error] {
@@ -55,12 +55,12 @@ void MainFrame::ShowAiAnalysisDialog(const StockItem& stock) {
             }
         });
     });
-    dialog.Bind(wxEVT_CHAR_HOOK, [shown](wxKeyEvent& event) {
+    dialog->Bind(wxEVT_CHAR_HOOK, [shown](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE || event.GetKeyCode() == WXK_BACK) {
             if (shown->IsModal()) shown->EndModal(wxID_OK);
             return;
         }
         event.Skip();
     });
-    RunModalWithLife(&dialog, life);
+    RunModalWithLife(dialog, life);
 }

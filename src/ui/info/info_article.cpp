@@ -38,15 +38,15 @@ wxString ArticleText(const NewsItem& item, const std::string& recognised) {
 }  // namespace
 
 void MainFrame::ShowNewsArticleDialog(const NewsItem& item, const std::string& imageUrl) {
-    wxDialog dialog(this, wxID_ANY, U8("新闻详情"), wxDefaultPosition, wxSize(560, 420),
+    auto* dialog = new wxDialog(this, wxID_ANY, U8("新闻详情"), wxDefaultPosition, wxSize(560, 420),
                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* list = new wxListBox(&dialog, wxID_ANY);
+    auto* list = new wxListBox(dialog, wxID_ANY);
     SetAccessibleWindowName(list, U8("新闻详情"));
     sizer->Add(list, 1, wxEXPAND | wxALL, 8);
-    sizer->Add(new wxButton(&dialog, wxID_OK, U8("返回")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    dialog.SetSizer(sizer);
-    dialog.SetSize(560, 420);
+    sizer->Add(new wxButton(dialog, wxID_OK, U8("返回")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    dialog->SetSizer(sizer);
+    dialog->SetSize(560, 420);
     FillListBox(list, {U8("加载中...")});
     list->SetFocus();
 
@@ -81,6 +81,6 @@ void MainFrame::ShowNewsArticleDialog(const NewsItem& item, const std::string& i
             }
         });
     });
-    BindDialogCloseKeys(&dialog, wxID_OK);
-    RunModalWithLife(&dialog, life);
+    BindDialogCloseKeys(dialog, wxID_OK);
+    RunModalWithLife(dialog, life);
 }

@@ -8,6 +8,7 @@
 #include "ui/info/info_dialogs.h"
 #include "ui/info/info_image_text.h"
 #include "ui/info/info_text.h"
+#include "ui/navigation/list_dialog.h"
 #include "watchlist/watch_list_control.h"
 
 void MainFrame::ShowInfoDetailDialog(const NewsItem& item) {
@@ -16,31 +17,31 @@ void MainFrame::ShowInfoDetailDialog(const NewsItem& item) {
         return;
     }
     if (item.source == "机构评级") {
-        ShowTextListDialog(this, U8("机构评级详情"), RatingDetailRows(item));
+        ::ShowGenericListDialog(this, U8("机构评级详情"), RatingDetailRows(item));
         return;
     }
-    ShowTextListDialog(this, U8("新闻详情"), SplitKeyValueLines(NewsDetailText(item)));
+    ::ShowGenericListDialog(this, U8("新闻详情"), SplitKeyValueLines(NewsDetailText(item)));
 }
 
 void MainFrame::ShowAnnouncementDetailDialog(const AnnouncementItem& item, const std::string& body,
                                              const std::string& reason) {
-    ShowTextListDialog(this, U8("公告详情"), SplitKeyValueLines(AnnouncementDetailText(item, body, reason)));
+    ::ShowGenericListDialog(this, U8("公告详情"), SplitKeyValueLines(AnnouncementDetailText(item, body, reason)));
 }
 
 void MainFrame::ShowStockPoolDetail(const StockPoolItem& item) {
-    ShowTextListDialog(this, U8("股票池详情"), SplitKeyValueLines(StockPoolDetailText(item)));
+    ::ShowGenericListDialog(this, U8("股票池详情"), SplitKeyValueLines(StockPoolDetailText(item)));
 }
 
 void MainFrame::ShowItemListDialog(const wxString& title, const wxArrayString& lines,
                                    const std::function<void(WatchListControl*)>& onCreated) {
-    wxDialog dialog(this, wxID_ANY, title, wxDefaultPosition, wxSize(560, 420), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-    dialog.SetMinSize(wxSize(560, 420));
+    auto* dialog = new wxDialog(this, wxID_ANY, title, wxDefaultPosition, wxSize(560, 420), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    dialog->SetMinSize(wxSize(560, 420));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* list = new WatchListControl(&dialog, wxID_ANY);
+    auto* list = new WatchListControl(dialog, wxID_ANY);
     list->detailsVisible = true;
     SetAccessibleWindowName(list, title);
     sizer->Add(list, 1, wxEXPAND | wxALL, 8);
-    dialog.SetSizer(sizer);
+    dialog->SetSizer(sizer);
     std::vector<WatchListRow> rows;
     if (lines.empty()) {
         WatchListRow row;
@@ -55,7 +56,7 @@ void MainFrame::ShowItemListDialog(const wxString& title, const wxArrayString& l
     list->SetRows(std::move(rows));
     list->SetSelection(0);
     list->SetFocus();
-    BindDialogCloseKeys(&dialog, wxID_CANCEL);
+    BindDialogCloseKeys(dialog, wxID_CANCEL);
     if (onCreated) onCreated(list);
-    dialog.ShowModal();
+    RunListDialogModal(dialog);
 }

@@ -5,13 +5,18 @@
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 #include "app/dialog_keys.h"
 #include "speech/accessible_naming.h"
+#include "ui/navigation/list_dialog.h"
 
 int RunModalWithLife(wxDialog* dialog, const DialogLife& life) {
-    int result = dialog->ShowModal();
+    wxWeakRef<wxDialog> alive(dialog);
+    const int result = dialog->ShowModal();
     *life = false;
+    // A forced close of the program may have taken the dialog with its parent already.
+    if (alive) alive->Destroy();
     return result;
 }
 
@@ -26,8 +31,8 @@ void FillListBox(wxListBox* list, const std::vector<wxString>& rows, const wxStr
         for (const wxString& row : rows) items.Add(row);
         if (!items.empty()) list->Append(items);
     }
-    if (list->GetCount() > 0) list->SetSelection(0);
     list->Thaw();
+    if (list->GetCount() > 0) SelectListLine(list, 0);
 }
 
 void FillReportList(wxListCtrl* list, const std::vector<wxString>& rows) {
@@ -52,20 +57,3 @@ void NameReportList(wxListCtrl* list, const wxString& name) {
     }
 }
 
-void ShowTextListDialog(wxWindow* parent, const wxString& title, const wxArrayString& rows) {
-    wxDialog dialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(560, 420),
-                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-    dialog.SetMinSize(wxSize(560, 420));
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* list = new wxListBox(&dialog, wxID_ANY);
-    SetAccessibleWindowName(list, title);
-    sizer->Add(list, 1, wxEXPAND | wxALL, 8);
-    auto* back = new wxButton(&dialog, wxID_CANCEL, U8("返回"));
-    sizer->Add(back, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    dialog.SetSizer(sizer);
-    std::vector<wxString> shown(rows.begin(), rows.end());
-    FillListBox(list, shown, U8("暂无数据"));
-    BindDialogCloseKeys(&dialog, wxID_CANCEL);
-    list->SetFocus();
-    dialog.ShowModal();
-}

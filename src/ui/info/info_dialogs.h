@@ -1,6 +1,6 @@
 #pragma once
 // Shapes shared by the information dialogs: the dialog's own lifetime token for late replies, the
-// hand-off of a reply to the GUI thread, list filling, and the plain list dialog of text rows.
+// hand-off of a reply to the GUI thread, and list filling.
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,7 +32,7 @@ void QueueToDialog(MainFrame* frame, const std::weak_ptr<int32_t>& frameToken, c
     });
 }
 
-// Runs the dialog modally with its life flag, and clears the flag when the loop ends.
+// Runs the dialog (made with new) modally, clears its life flag when the loop ends, and destroys it.
 int RunModalWithLife(wxDialog* dialog, const DialogLife& life);
 
 // Replaces the rows of a list box; "暂无数据" instead of no rows when emptyRow is not empty. Selects
@@ -43,9 +43,5 @@ void FillReportList(wxListCtrl* list, const std::vector<wxString>& rows);
 
 // Names a report list and the inner window that takes its keyboard focus.
 void NameReportList(wxListCtrl* list, const wxString& name);
-
-// The plain list dialog of text rows: 560 × 420, a list box ("暂无数据" when there are no rows),
-// row 0 selected and focused, "返回" with the cancel id; "返回", Escape or Backspace end it.
-void ShowTextListDialog(wxWindow* parent, const wxString& title, const wxArrayString& rows);
 
 inline wxString U8(const char* text) { return wxString::FromUTF8(text); }

@@ -64,7 +64,7 @@ void MainFrame::ShowEarningsReportsDialog(const std::string& kind, const wxStrin
     auto state = std::make_shared<EarningsState>();
     state->kind = kind;
     state->market = market;
-    wxDialog dialog(this, wxID_ANY, title, wxDefaultPosition, wxSize(920, 640), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    auto* dialog = new wxDialog(this, wxID_ANY, title, wxDefaultPosition, wxSize(920, 640), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     const int currentYear = ChinaTime(CurrentWallTime()).tm_year + 1900;
@@ -76,8 +76,8 @@ void MainFrame::ShowEarningsReportsDialog(const std::string& kind, const wxStrin
     wxArrayString counts;
     for (const char* c : {"20", "50", "100"}) counts.Add(c);
     auto addChoice = [&](const char* label, const wxArrayString& items, int selection) {
-        top->Add(new wxStaticText(&dialog, wxID_ANY, U8(label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-        auto* choice = new wxChoice(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, items);
+        top->Add(new wxStaticText(dialog, wxID_ANY, U8(label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+        auto* choice = new wxChoice(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, items);
         choice->SetSelection(selection);
         SetAccessibleWindowName(choice, U8(label));
         top->Add(choice, 0, wxRIGHT, 10);
@@ -86,28 +86,28 @@ void MainFrame::ShowEarningsReportsDialog(const std::string& kind, const wxStrin
     state->year = addChoice("年份", years, 2);
     state->report = addChoice("报告", reports, kind == "appointment" ? 1 : 0);
     state->count = addChoice("条数", counts, 1);
-    auto* refresh = new wxButton(&dialog, wxID_ANY, U8("刷新"));
+    auto* refresh = new wxButton(dialog, wxID_ANY, U8("刷新"));
     top->Add(refresh, 0);
     top->AddStretchSpacer();
     sizer->Add(top, 0, wxEXPAND | wxALL, 8);
-    state->list = new wxListBox(&dialog, wxID_ANY);
+    state->list = new wxListBox(dialog, wxID_ANY);
     SetAccessibleWindowName(state->list, title);
     sizer->Add(state->list, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    state->countLabel = new wxStaticText(&dialog, wxID_ANY, U8("共 0 条"));
+    state->countLabel = new wxStaticText(dialog, wxID_ANY, U8("共 0 条"));
     bottom->Add(state->countLabel, 0, wxALIGN_CENTER_VERTICAL);
     bottom->AddStretchSpacer();
-    bottom->Add(new wxButton(&dialog, wxID_CANCEL, U8("关闭")), 0);
+    bottom->Add(new wxButton(dialog, wxID_CANCEL, U8("关闭")), 0);
     sizer->Add(bottom, 0, wxEXPAND | wxALL, 8);
-    dialog.SetSizer(sizer);
-    dialog.Layout();
+    dialog->SetSizer(sizer);
+    dialog->Layout();
 
     DialogLife life = MakeDialogLife();
     std::weak_ptr<bool> weakLife = life;
     MainFrame* frame = this;
     refresh->Bind(wxEVT_BUTTON, [frame, state, weakLife](wxCommandEvent&) { LoadEarningsReports(frame, state, weakLife); });
-    wxDialog* shown = &dialog;
-    dialog.Bind(wxEVT_CHAR_HOOK, [shown](wxKeyEvent& event) {
+    wxDialog* shown = dialog;
+    dialog->Bind(wxEVT_CHAR_HOOK, [shown](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE || event.GetKeyCode() == WXK_BACK) {
             if (shown->IsModal()) shown->EndModal(wxID_CANCEL);
             return;
@@ -119,5 +119,5 @@ void MainFrame::ShowEarningsReportsDialog(const std::string& kind, const wxStrin
     QueueToDialog(this, GetLifetimeToken(), weakLife, [list] {
         if (list->IsShownOnScreen() && list->IsEnabled()) list->SetFocus();
     });
-    RunModalWithLife(&dialog, life);
+    RunModalWithLife(dialog, life);
 }

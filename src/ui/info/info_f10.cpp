@@ -6,13 +6,14 @@
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 
 #include "app/api_errors.h"
 #include "app/date_helpers.h"
 #include "app/dialog_keys.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
-#include "ui/info/info_codes.h"
+#include "ui/navigation/code_rules.h"
 #include "ui/info/info_company_data.h"
 #include "ui/info/info_dialogs.h"
 #include "watchlist/watch_list_control.h"
@@ -88,27 +89,27 @@ void MainFrame::ShowF10Dialog() {
         return;
     }
     auto state = std::make_shared<F10State>();
-    state->bareCode = info_codes::SplitStockCode(stock.code);
+    state->bareCode = SplitStockCode(stock.code);
     if (state->bareCode.empty()) {
         ShowStatusMessage(U8("股票代码为空"));
         return;
     }
     state->stock = stock;
-    wxDialog dialog(this, wxID_ANY, U8("F10资料"), wxDefaultPosition, wxSize(640, 480));
+    auto* dialog = new wxDialog(this, wxID_ANY, U8("F10资料"), wxDefaultPosition, wxSize(640, 480));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* list = new wxListCtrl(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    auto* list = new wxListCtrl(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
     list->InsertColumn(0, U8("F10资料"), wxLIST_FORMAT_LEFT, 580);
     NameReportList(list, U8("F10资料"));
     sizer->Add(list, 1, wxEXPAND | wxALL, 8);
-    sizer->Add(new wxButton(&dialog, wxID_CANCEL, U8("返回")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    dialog.SetSizerAndFit(sizer);
-    state->dialog = &dialog;
+    sizer->Add(new wxButton(dialog, wxID_CANCEL, U8("返回")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    dialog->SetSizerAndFit(sizer);
+    state->dialog = dialog;
     state->list = list;
     DialogLife life = MakeDialogLife();
     std::weak_ptr<bool> weakLife = life;
     MainFrame* frame = this;
     FillF10PageList(*state);
-    dialog.Bind(wxEVT_CHAR_HOOK, [frame, state, weakLife](wxKeyEvent& event) {
+    dialog->Bind(wxEVT_CHAR_HOOK, [frame, state, weakLife](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if (key == WXK_BACK) {
             if (state->dataMode) {
@@ -129,7 +130,7 @@ void MainFrame::ShowF10Dialog() {
         if (!state->dataMode) LoadF10Page(frame, state, weakLife, static_cast<int32_t>(event.GetIndex()));
     });
     list->SetFocus();
-    RunModalWithLife(&dialog, life);
+    RunModalWithLife(dialog, life);
 }
 
 void MainFrame::ShowFinancialStatementsDialog(const StockItem& stock) {
@@ -139,12 +140,12 @@ void MainFrame::ShowFinancialStatementsDialog(const StockItem& stock) {
         return;
     }
     // The chooser: statement type and the range of report dates.
-    wxDialog chooser(this, wxID_ANY, U8("选择财务报表"), wxDefaultPosition, wxSize(420, 260));
+    auto* chooser = new wxDialog(this, wxID_ANY, U8("选择财务报表"), wxDefaultPosition, wxSize(420, 260));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(&chooser, wxID_ANY, U8("报表类型")), 0, wxLEFT | wxTOP, 8);
+    sizer->Add(new wxStaticText(chooser, wxID_ANY, U8("报表类型")), 0, wxLEFT | wxTOP, 8);
     wxArrayString typeLabels;
     for (const F10Page& type : FinancialStatementTypes()) typeLabels.Add(Utf8ToWx(type.title));
-    auto* typeChoice = new wxChoice(&chooser, wxID_ANY, wxDefaultPosition, wxDefaultSize, typeLabels);
+    auto* typeChoice = new wxChoice(chooser, wxID_ANY, wxDefaultPosition, wxDefaultSize, typeLabels);
     typeChoice->SetSelection(0);
     SetAccessibleWindowName(typeChoice, U8("报表类型"));
     sizer->Add(typeChoice, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
@@ -154,8 +155,8 @@ void MainFrame::ShowFinancialStatementsDialog(const StockItem& stock) {
     dateItems.Add(U8("全部"));
     for (const std::string& date : dates) dateItems.Add(Utf8ToWx(date));
     auto addBox = [&](const char* label, const wxString& value) {
-        sizer->Add(new wxStaticText(&chooser, wxID_ANY, U8(label)), 0, wxLEFT | wxTOP, 8);
-        auto* box = new wxComboBox(&chooser, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, dateItems);
+        sizer->Add(new wxStaticText(chooser, wxID_ANY, U8(label)), 0, wxLEFT | wxTOP, 8);
+        auto* box = new wxComboBox(chooser, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, dateItems);
         SetAccessibleWindowName(box, U8(label));
         sizer->Add(box, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
         return box;
@@ -169,33 +170,36 @@ void MainFrame::ShowFinancialStatementsDialog(const StockItem& stock) {
     wxComboBox* endBox = addBox("结束日期", endValue);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(&chooser, wxID_OK, U8("确认")), 0, wxALL, 4);
-    buttons->Add(new wxButton(&chooser, wxID_CANCEL, U8("取消")), 0, wxALL, 4);
+    buttons->Add(new wxButton(chooser, wxID_OK, U8("确认")), 0, wxALL, 4);
+    buttons->Add(new wxButton(chooser, wxID_CANCEL, U8("取消")), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 4);
-    chooser.SetSizerAndFit(sizer);
+    chooser->SetSizerAndFit(sizer);
     typeChoice->SetFocus();
-    BindDialogCloseKeys(&chooser, wxID_CANCEL);
-    if (chooser.ShowModal() != wxID_OK) return;
-
+    BindDialogCloseKeys(chooser, wxID_CANCEL);
+    wxWeakRef<wxDialog> chooserAlive(chooser);
+    const int chosen = chooser->ShowModal();
+    if (!chooserAlive) return;
     const std::string path = FinancialStatementPath(typeChoice->GetSelection());
-    const std::string symbol = info_codes::NormalizeSymbolLower(stock);
     std::string start, end;
     FinancialStatementRange(startBox->GetValue().utf8_string(), endBox->GetValue().utf8_string(), start, end);
+    chooser->Destroy();
+    if (chosen != wxID_OK) return;
+    const std::string symbol = NormalizeSymbolLower(stock);
 
-    wxDialog result(this, wxID_ANY, U8("财务报表"), wxDefaultPosition, wxSize(700, 520));
+    auto* result = new wxDialog(this, wxID_ANY, U8("财务报表"), wxDefaultPosition, wxSize(700, 520));
     auto* resultSizer = new wxBoxSizer(wxVERTICAL);
-    auto* list = new wxListCtrl(&result, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    auto* list = new wxListCtrl(result, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
     list->InsertColumn(0, U8("内容"), wxLIST_FORMAT_LEFT, 650);
     NameReportList(list, U8("财务报表"));
     resultSizer->Add(list, 1, wxEXPAND | wxALL, 8);
-    resultSizer->Add(new wxButton(&result, wxID_CANCEL, U8("取消")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
-    result.SetSizerAndFit(resultSizer);
+    resultSizer->Add(new wxButton(result, wxID_CANCEL, U8("取消")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    result->SetSizerAndFit(resultSizer);
     FillReportList(list, {U8("加载中...")});
     DialogLife life = MakeDialogLife();
     std::weak_ptr<bool> weakLife = life;
     auto token = GetLifetimeToken();
     MainFrame* frame = this;
-    wxDialog* shown = &result;
+    wxDialog* shown = result;
     apiClient.FetchFinancialStatements(
         path, symbol, start, end,
         [frame, token, weakLife, shown, list](const std::vector<FinancialRecord>& records, const std::string& error) {
@@ -205,7 +209,7 @@ void MainFrame::ShowFinancialStatementsDialog(const StockItem& stock) {
                 FillReportList(list, ToDisplay(FinancialStatementRows(records, message)));
             });
         });
-    BindDialogCloseKeys(&result, wxID_CANCEL);
+    BindDialogCloseKeys(result, wxID_CANCEL);
     list->SetFocus();
-    RunModalWithLife(&result, life);
+    RunModalWithLife(result, life);
 }

@@ -10,7 +10,7 @@
 #include "app/api_errors.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
-#include "ui/info/info_codes.h"
+#include "ui/navigation/code_rules.h"
 #include "ui/info/info_dialogs.h"
 #include "ui/info/info_forum.h"
 
@@ -124,35 +124,35 @@ void BindCloseOnEscapeAndBackspace(wxDialog* dialog) {
 
 void MainFrame::ShowGubaDialog(const StockItem& stock) {
     auto state = std::make_shared<GubaListState>();
-    state->forumCode = info_codes::NormalizeCodeDigits(stock.code);
-    wxDialog dialog(this, wxID_ANY, "vedu", wxDefaultPosition, wxSize(720, 520));
-    state->dialog = &dialog;
+    state->forumCode = NormalizeCodeDigits(stock.code);
+    auto* dialog = new wxDialog(this, wxID_ANY, "vedu", wxDefaultPosition, wxSize(720, 520));
+    state->dialog = dialog;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* searchRow = new wxBoxSizer(wxHORIZONTAL);
-    searchRow->Add(new wxStaticText(&dialog, wxID_ANY, U8("搜索")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
-    state->search = new wxTextCtrl(&dialog, wxID_ANY);
+    searchRow->Add(new wxStaticText(dialog, wxID_ANY, U8("搜索")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    state->search = new wxTextCtrl(dialog, wxID_ANY);
     SetAccessibleWindowName(state->search, U8("搜索"));
     searchRow->Add(state->search, 1);
     sizer->Add(searchRow, 0, wxEXPAND | wxALL, 8);
-    state->list = new wxListBox(&dialog, wxID_ANY);
+    state->list = new wxListBox(dialog, wxID_ANY);
     SetAccessibleWindowName(state->list, U8("帖子列表"));
     sizer->Add(state->list, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* previous = new wxButton(&dialog, wxID_ANY, U8("上一页"));
-    auto* next = new wxButton(&dialog, wxID_ANY, U8("下一页"));
+    auto* previous = new wxButton(dialog, wxID_ANY, U8("上一页"));
+    auto* next = new wxButton(dialog, wxID_ANY, U8("下一页"));
     buttons->Add(previous, 0, wxALL, 4);
     buttons->Add(next, 0, wxALL, 4);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(&dialog, wxID_CANCEL, U8("返回")), 0, wxALL, 4);
+    buttons->Add(new wxButton(dialog, wxID_CANCEL, U8("返回")), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
-    dialog.SetSizer(sizer);
-    dialog.SetSize(720, 520);
+    dialog->SetSizer(sizer);
+    dialog->SetSize(720, 520);
 
     DialogLife life = MakeDialogLife();
     std::weak_ptr<bool> weakLife = life;
     MainFrame* frame = this;
     GubaListState* s = state.get();
-    dialog.Bind(wxEVT_CHAR_HOOK, [s](wxKeyEvent& event) {
+    dialog->Bind(wxEVT_CHAR_HOOK, [s](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if (key == WXK_ESCAPE || key == WXK_BACK) {
             if (s->dialog->IsModal()) s->dialog->EndModal(wxID_CANCEL);
@@ -183,37 +183,37 @@ void MainFrame::ShowGubaDialog(const StockItem& stock) {
     });
     FilterGubaPosts(*s);
     LoadGubaPostsPage(this, state, weakLife);
-    RunModalWithLife(&dialog, life);
+    RunModalWithLife(dialog, life);
 }
 
 void MainFrame::ShowGubaPostDialog(const GubaPost& post) {
     auto state = std::make_shared<GubaPostState>();
     state->post = post;
-    wxDialog dialog(this, wxID_ANY, U8("vedu详情"), wxDefaultPosition, wxSize(860, 700),
+    auto* dialog = new wxDialog(this, wxID_ANY, U8("vedu详情"), wxDefaultPosition, wxSize(860, 700),
                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    state->dialog = &dialog;
+    state->dialog = dialog;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    state->pageLabel = new wxStaticText(&dialog, wxID_ANY, U8("回复页 1"));
+    state->pageLabel = new wxStaticText(dialog, wxID_ANY, U8("回复页 1"));
     sizer->Add(state->pageLabel, 0, wxALL, 8);
-    state->text = new wxTextCtrl(&dialog, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+    state->text = new wxTextCtrl(dialog, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                  wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
     SetAccessibleWindowName(state->text, U8("帖子内容"));
     sizer->Add(state->text, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    state->previous = new wxButton(&dialog, wxID_ANY, U8("上一页回复"));
-    state->next = new wxButton(&dialog, wxID_ANY, U8("下一页回复"));
+    state->previous = new wxButton(dialog, wxID_ANY, U8("上一页回复"));
+    state->next = new wxButton(dialog, wxID_ANY, U8("下一页回复"));
     buttons->Add(state->previous, 0, wxALL, 4);
     buttons->Add(state->next, 0, wxALL, 4);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(&dialog, wxID_CANCEL, U8("关闭")), 0, wxALL, 4);
+    buttons->Add(new wxButton(dialog, wxID_CANCEL, U8("关闭")), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
-    dialog.SetSizer(sizer);
-    dialog.SetSize(860, 700);
+    dialog->SetSizer(sizer);
+    dialog->SetSize(860, 700);
 
     DialogLife life = MakeDialogLife();
     std::weak_ptr<bool> weakLife = life;
     MainFrame* frame = this;
-    BindCloseOnEscapeAndBackspace(&dialog);
+    BindCloseOnEscapeAndBackspace(dialog);
     state->previous->Bind(wxEVT_BUTTON, [frame, state, weakLife](wxCommandEvent&) {
         if (state->replyPage <= 1) return;
         --state->replyPage;
@@ -225,5 +225,5 @@ void MainFrame::ShowGubaPostDialog(const GubaPost& post) {
     });
     LoadGubaPost(this, state, weakLife);
     state->text->SetFocus();
-    RunModalWithLife(&dialog, life);
+    RunModalWithLife(dialog, life);
 }

@@ -7,7 +7,7 @@
 #include "app/api_errors.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
-#include "ui/info/info_codes.h"
+#include "ui/navigation/code_rules.h"
 #include "ui/info/info_dialogs.h"
 #include "ui/info/info_text.h"
 
@@ -154,7 +154,6 @@ void RunNewsDialog(MainFrame* frame, const std::string& code, bool research) {
     });
     LoadNewsPage(frame, state, weakLife);
     RunModalWithLife(s->controls.dialog, life);
-    s->controls.dialog->Destroy();
 }
 
 // The announcements dialog keeps its page state in the main window (InfoViewState).
@@ -177,7 +176,7 @@ void UpdatePagingButtons(MainFrame* frame, const PagedDialog& d) {
 
 void LoadAnnouncementsPage(MainFrame* frame, const AnnouncementControls& c, const std::weak_ptr<bool>& life) {
     FillListBox(c.controls.list, {U8("加载中...")});
-    std::string code = info_codes::IsHkStock(c.stock) ? info_codes::PadHkCode(c.stock) : info_codes::SplitStockCode(c.stock.code);
+    std::string code = IsHkStock(c.stock) ? PadHkCode(c.stock) : SplitStockCode(c.stock.code);
     PagedDialog d = c.controls;
     auto token = frame->GetLifetimeToken();
     frame->apiClient.FetchNotices(
@@ -266,5 +265,4 @@ void MainFrame::ShowAnnouncementsDialog(const StockItem& stock) {
     });
     LoadAnnouncementsPage(this, c, weakLife);
     RunModalWithLife(c.controls.dialog, life);
-    c.controls.dialog->Destroy();
 }
