@@ -16,10 +16,19 @@
 #include "gui_support.h"
 #include "speech/sound_cues.h"
 #include "speech/status_line.h"
+#include "standin/standin_server.h"
+#include "support/loopback_server.h"
 #include "support/scratch_dir.h"
 
 class FrameTest : public ::testing::Test {
 protected:
+    // The frame starts talking to the service as it opens: it talks to the stand-in. Set before a derived
+    // fixture's own configuration, which therefore wins.
+    FrameTest() {
+        for (const std::string& family : standin.Families()) config.Set(family, standin.Base(family));
+        config.Set("ca_file", standin.caFile());
+    }
+
     void SetUp() override {
         setenv("XDG_DOCUMENTS_DIR", documents.path().c_str(), 1);
         std::filesystem::create_directories(program.path() + "/sous");
@@ -63,6 +72,9 @@ protected:
     ScratchDir program;
     RecordingSoundBackend* sounds = nullptr;
     std::unique_ptr<SoundCues> previousCues;
+    StandinServer standin{StandinServer::Options{}};
+    ScopedTrustedCa trust{standin.caFile()};
+    ScopedConfig config;
     MainFrame* frame = nullptr;
     wxWeakRef<MainFrame> frameRef;
     std::vector<std::string> boxes;

@@ -5,7 +5,7 @@
 #include "ui/detail/chart_series.h"
 #include "ui/detail/detail_session.h"
 #include "ui/detail/market_chart_panel.h"
-#include "ui/detail/pending_code_rules.h"
+#include "ui/navigation/code_rules.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void DetailSession::ApplyChartAnswer(int32_t request, const wxString& label, boo
         if (idx) {
             if (failed) return LoadBarsIntoChart(U("分时"), true, 0, {}, U("指数分时获取失败"));
             const std::string day = rows.empty() ? std::string() : DayOf(rows.back().t);
-            if (!day.empty()) KeepBarsOfDay(rows, day);
+            if (!day.empty()) rows.erase(KeepBarsOfDay(rows.begin(), rows.end(), day), rows.end());
             bars = TickEntriesToBars(rows);
             if (bars.empty()) return LoadBarsIntoChart(U("分时"), true, 0, {}, U("暂无指数分时数据"));
             const double previousClose = rows.front().pc > 0 ? rows.front().pc : bars.front().open;

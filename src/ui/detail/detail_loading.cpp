@@ -11,7 +11,7 @@
 #include "ui/detail/detail_rows.h"
 #include "ui/detail/detail_session.h"
 #include "ui/detail/indicator_summaries.h"
-#include "ui/detail/pending_code_rules.h"
+#include "ui/navigation/code_rules.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {

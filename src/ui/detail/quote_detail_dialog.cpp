@@ -22,7 +22,7 @@
 #include "ui/detail/detail_rows.h"
 #include "ui/detail/detail_session.h"
 #include "ui/detail/market_chart_panel.h"
-#include "ui/detail/pending_code_rules.h"
+#include "ui/navigation/code_rules.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {

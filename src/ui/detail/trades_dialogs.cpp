@@ -15,7 +15,7 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
-#include "ui/detail/pending_code_rules.h"
+#include "ui/navigation/code_rules.h"
 #include "ui/detail/trade_texts.h"
 
 namespace {

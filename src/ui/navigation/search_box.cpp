@@ -240,7 +240,7 @@ void MainFrame::OnSearchTextEnter(wxCommandEvent&) {
             selection >= 0 && selection < static_cast<int>(candidates.size()) ? candidates[static_cast<size_t>(selection)]
                                                                               : candidates.front();
         if (searchCtrl) searchCtrl->ChangeValue(FormatCurrentItemText(chosen));
-        ShowMarketDetailDialog(chosen);
+        ShowMarketDetailDialog(chosen, true, nullptr);
         return;
     }
     ShowStatusMessage(U("搜索中..."));
@@ -262,7 +262,7 @@ void MainFrame::OnSearchResult(const std::vector<StockItem>& results, const std:
     }
     const StockItem resolved = search.catalogue.RankLocalCandidates(results.front());
     if (searchCtrl) searchCtrl->ChangeValue(FormatCurrentItemText(resolved));
-    ShowMarketDetailDialog(resolved);
+    ShowMarketDetailDialog(resolved, true, nullptr);
 }
 
 void MainFrame::StartRemoteSearch(const wxString& text) {
@@ -419,7 +419,7 @@ void MainFrame::OpenSelectedSearchCandidate() {
                                  : search.searchCandidates.front();
     ClearSearchCandidates();
     if (searchCtrl) searchCtrl->ChangeValue(FormatCurrentItemText(chosen));
-    ShowMarketDetailDialog(chosen);
+    ShowMarketDetailDialog(chosen, true, nullptr);
 }
 
 void MainFrame::LoadCandidateRowData() {
@@ -486,7 +486,7 @@ bool MainFrame::OpenSelectedCandidateDetail(WatchListControl* list) {
         if (stock.market.empty()) stock.market = hit->market;
     }
     if (stock.name.empty()) stock.name = stock.code;
-    ShowMarketDetailDialog(stock);
+    ShowMarketDetailDialog(stock, false, nullptr);
     return true;
 }
 

@@ -31,8 +31,6 @@ inline StockItem Stock(const std::string& name, const std::string& code, const s
 class DetailTest : public FrameTest {
 protected:
     void SetUp() override {
-        for (const std::string& family : standin.Families()) config.Set(family, standin.Base(family));
-        config.Set("ca_file", standin.caFile());
         speechRecord = program.path() + "/speech.txt";
         setenv("KQ_SPEECH_RECORD", speechRecord.c_str(), 1);
         FrameTest::SetUp();
@@ -53,9 +51,6 @@ protected:
         return lines;
     }
 
-    StandinServer standin{StandinServer::Options{}};
-    ScopedTrustedCa trust{standin.caFile()};
-    ScopedConfig config;
     std::string speechRecord;
 };
 

@@ -293,7 +293,9 @@ TEST_F(DetailDialogTest, ClosingWhileTheServerDelaysDropsTheReply) {
     PumpEvents(4500);
     EXPECT_EQ(served->load(), 1);
     // Only the shell's own server-status notices may show up meanwhile.
-    if (StatusText() != atClose) EXPECT_EQ(StatusText().rfind("服务器", 0), 0u) << StatusText();
+    if (StatusText() != atClose) {
+        EXPECT_EQ(StatusText().rfind("服务器", 0), 0u) << StatusText();
+    }
     EXPECT_EQ(FindDialog(frame, "行情详情"), nullptr);
 }
 

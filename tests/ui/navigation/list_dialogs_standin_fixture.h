@@ -13,10 +13,6 @@
 
 class StandinFrameTest : public FrameTest {
 protected:
-    StandinFrameTest() : standin(StandinServer::Options{}), trust(standin.caFile()) {
-        for (const std::string& family : standin.Families()) config.Set(family, standin.Base(family));
-        config.Set("ca_file", standin.caFile());
-    }
     void SetUp() override {
         FrameTest::SetUp();
         speechRecord = program.path() + "/speech.txt";
@@ -40,8 +36,5 @@ protected:
     // The last status message itself, without the server-state prefix of the display.
     std::string LastStatus() const { return frame->statusLine->lastStatusText().utf8_string(); }
 
-    StandinServer standin;
-    ScopedTrustedCa trust;
-    ScopedConfig config;
     std::string speechRecord;
 };
