@@ -1,5 +1,6 @@
 #include "analysis/dialogs/analysis_dialog_common.h"
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
@@ -48,29 +49,40 @@ wxChoice* AddChoiceRow(wxWindow* parent, wxFlexGridSizer* grid, const char* labe
 
 wxFlexGridSizer* NewGrid(int rows, int cols, int hgap) { return new wxFlexGridSizer(rows, cols, 8, hgap); }
 
-wxListCtrl* NewResultList(wxWindow* parent, const char* column0, int width0, const char* column1, int width1,
+wxDataViewListCtrl* NewResultList(wxWindow* parent, const char* column0, int width0, const char* column1, int width1,
                           const char* name) {
-    auto* list = new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 300), wxLC_REPORT | wxLC_SINGLE_SEL);
-    list->AppendColumn(wxString::FromUTF8(column0), wxLIST_FORMAT_LEFT, width0);
-    list->AppendColumn(wxString::FromUTF8(column1), wxLIST_FORMAT_LEFT, width1);
-    ApplyAccessibleName(list, wxString::FromUTF8(name));
+    // The toolkit's native tree view: its rows and cells reach the screen reader as they are.
+    auto* list = new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 300), wxDV_SINGLE);
+    list->AppendTextColumn(wxString::FromUTF8(column0), wxDATAVIEW_CELL_INERT, width0);
+    list->AppendTextColumn(wxString::FromUTF8(column1), wxDATAVIEW_CELL_INERT, width1);
+    // The control's own window name is a generic "dataviewCtrl"; the focus goes to its inner tree view,
+    // which is what the screen reader reads, so both carry the name.
+    const wxString accessibleName = CleanAccessibleName(wxString::FromUTF8(name));
+    SetAccessibleWindowName(list, accessibleName);
+    if (GtkWidget* tree = list->GtkGetTreeView()) {
+        if (AtkObject* accessible = gtk_widget_get_accessible(tree)) {
+            atk_object_set_name(accessible, accessibleName.utf8_string().c_str());
+        }
+    }
     return list;
 }
 
-void FillResultList(wxListCtrl* list, const ResultRows& rows) {
+void FillResultList(wxDataViewListCtrl* list, const ResultRows& rows) {
     list->Freeze();
     list->DeleteAllItems();
     for (const ResultRow& row : rows) {
-        const long index = list->InsertItem(list->GetItemCount(), U8(row.key));
-        list->SetItem(index, 1, U8(row.value));
+        wxVector<wxVariant> values;
+        values.push_back(wxVariant(U8(row.key)));
+        values.push_back(wxVariant(U8(row.value)));
+        list->AppendItem(values);
     }
     list->Thaw();
 }
 
-ResultRows ReadResultList(const wxListCtrl* list) {
+ResultRows ReadResultList(const wxDataViewListCtrl* list) {
     ResultRows rows;
-    for (long i = 0; i < list->GetItemCount(); ++i) {
-        rows.push_back({list->GetItemText(i, 0).utf8_string(), list->GetItemText(i, 1).utf8_string()});
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        rows.push_back({list->GetTextValue(i, 0).utf8_string(), list->GetTextValue(i, 1).utf8_string()});
     }
     return rows;
 }
@@ -90,7 +102,7 @@ bool CopyRowsToClipboard(const ResultRows& rows) {
     return true;
 }
 
-void ExportResultListCsv(MainFrame* frame, wxDialog* parent, const wxListCtrl* list, const char* title,
+void ExportResultListCsv(MainFrame* frame, wxDialog* parent, const wxDataViewListCtrl* list, const char* title,
                          const char* fileName, const char* doneText) {
     if (!list) return;
     std::string path;

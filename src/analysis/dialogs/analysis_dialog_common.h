@@ -7,7 +7,7 @@
 
 #include <wx/choice.h>
 #include <wx/dialog.h>
-#include <wx/listctrl.h>
+#include <wx/dataview.h>
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -41,11 +41,11 @@ wxChoice* AddChoiceRow(wxWindow* parent, wxFlexGridSizer* grid, const char* labe
 wxFlexGridSizer* NewGrid(int rows, int cols, int hgap);
 
 // A report list with two columns, single selection, named for the screen reader.
-wxListCtrl* NewResultList(wxWindow* parent, const char* column0, int width0, const char* column1, int width1,
+wxDataViewListCtrl* NewResultList(wxWindow* parent, const char* column0, int width0, const char* column1, int width1,
                           const char* name);
 // Replaces the rows (frozen while it refills).
-void FillResultList(wxListCtrl* list, const ResultRows& rows);
-ResultRows ReadResultList(const wxListCtrl* list);
+void FillResultList(wxDataViewListCtrl* list, const ResultRows& rows);
+ResultRows ReadResultList(const wxDataViewListCtrl* list);
 
 // A horizontal row of buttons after a stretch spacer, each with a border of 4.
 wxBoxSizer* NewButtonRow(const std::vector<wxButton*>& buttons);
@@ -53,7 +53,7 @@ wxBoxSizer* NewButtonRow(const std::vector<wxButton*>& buttons);
 // Copies the rows to the clipboard as text; false when the clipboard cannot be opened.
 bool CopyRowsToClipboard(const ResultRows& rows);
 // Asks for a CSV file and writes the list to it; reports on the status line.
-void ExportResultListCsv(MainFrame* frame, wxDialog* parent, const wxListCtrl* list, const char* title,
+void ExportResultListCsv(MainFrame* frame, wxDialog* parent, const wxDataViewListCtrl* list, const char* title,
                          const char* fileName, const char* doneText);
 
 // Date of today in China time, "%Y-%m-%d".

@@ -3,7 +3,7 @@
 // the GUI thread with the frame's token; there the dialog's weak handles decide whether it still lands.
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/listctrl.h>
+#include <wx/dataview.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -87,13 +87,13 @@ struct IndicatorRefreshState {
     wxChoice* adjust = nullptr;
     wxChoice* count = nullptr;
     wxChoice* category = nullptr;
-    wxListCtrl* list = nullptr;
+    wxDataViewListCtrl* list = nullptr;
 };
 
 struct IndicatorAnswer {
     MainFrame* frame = nullptr;
     std::shared_ptr<DialogHandles> handles;
-    wxListCtrl* list = nullptr;
+    wxDataViewListCtrl* list = nullptr;
     std::string category;
     BarSeries series;
     std::string error;
@@ -132,7 +132,7 @@ struct ResultDialogState {
     MainFrame* frame = nullptr;
     std::shared_ptr<DialogHandles> handles;
     StockItem stock;
-    wxListCtrl* list = nullptr;
+    wxDataViewListCtrl* list = nullptr;
 };
 
 // The bar request of the pattern and signal views: the defaults' period and adjustment, at least 120 bars.
@@ -199,12 +199,12 @@ void BindCopyAndExport(MainFrame* frame, wxDialog* dialog, const ResultButtons& 
                        std::shared_ptr<DialogHandles> handles, const char* copied, const char* exportTitle,
                        const char* fileName, const char* exported) {
     buttons.copy->Bind(wxEVT_BUTTON, [frame, handles, copied](wxCommandEvent&) {
-        auto* list = dynamic_cast<wxListCtrl*>(handles->list.get());
+        auto* list = dynamic_cast<wxDataViewListCtrl*>(handles->list.get());
         if (!list) return;
         frame->ShowStatusMessage(U(CopyRowsToClipboard(ReadResultList(list)) ? copied : "无法访问剪贴板"));
     });
     buttons.exportCsv->Bind(wxEVT_BUTTON, [frame, dialog, handles, exportTitle, fileName, exported](wxCommandEvent&) {
-        ExportResultListCsv(frame, dialog, dynamic_cast<wxListCtrl*>(handles->list.get()), exportTitle, fileName,
+        ExportResultListCsv(frame, dialog, dynamic_cast<wxDataViewListCtrl*>(handles->list.get()), exportTitle, fileName,
                             exported);
     });
     buttons.close->Bind(wxEVT_BUTTON, [dialog](wxCommandEvent&) { dialog->EndModal(wxID_OK); });

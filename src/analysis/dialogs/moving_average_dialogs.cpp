@@ -3,7 +3,7 @@
 // where the dialog's handles decide whether they still land.
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/listctrl.h>
+#include <wx/dataview.h>
 #include <wx/sizer.h>
 
 #include "analysis/dialogs/analysis_dialog_common.h"
@@ -19,7 +19,7 @@ wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 struct ChoiceDialogParts {
     wxDialog* dialog = nullptr;
-    wxListCtrl* list = nullptr;
+    wxDataViewListCtrl* list = nullptr;
     std::vector<wxChoice*> choices;
 };
 
@@ -58,7 +58,7 @@ struct MovingAverageDialogContext {
     StockItem stock;
     bool isIndex = false;
     std::shared_ptr<DialogHandles> handles;
-    wxListCtrl* list = nullptr;
+    wxDataViewListCtrl* list = nullptr;
     wxChoice* period = nullptr;
     wxChoice* hint = nullptr;
     wxChoice* adjust = nullptr;
@@ -75,7 +75,7 @@ void UpdateAdjustChoiceState(wxChoice* period, wxChoice* adjust, bool isIndex) {
     }
 }
 
-void BuildMovingAverageReport(const std::shared_ptr<DialogHandles>& handles, wxListCtrl* list,
+void BuildMovingAverageReport(const std::shared_ptr<DialogHandles>& handles, wxDataViewListCtrl* list,
                               const MovingAverageRequest& request, bool isIndex, const std::vector<MinuteKline>& bars,
                               const std::string& error) {
     if (!handles->Alive()) return;
@@ -119,7 +119,7 @@ struct IntradayMaDialogContext {
     StockItem stock;
     bool isIndex = false;
     std::shared_ptr<DialogHandles> handles;
-    wxListCtrl* list = nullptr;
+    wxDataViewListCtrl* list = nullptr;
     wxChoice* interval = nullptr;
     wxChoice* cycle = nullptr;
     wxChoice* range = nullptr;
@@ -135,7 +135,7 @@ struct IntradayAnswer {
     std::string error;
 };
 
-void BuildIntradayMaList(const std::shared_ptr<DialogHandles>& handles, wxListCtrl* list, const IntradayAnswer& answer) {
+void BuildIntradayMaList(const std::shared_ptr<DialogHandles>& handles, wxDataViewListCtrl* list, const IntradayAnswer& answer) {
     if (!handles->Alive()) return;
     FillResultList(list, BuildIntradayMaRows(answer.bars, answer.error, answer.interval, answer.todayOnly,
                                              answer.hongKong, answer.isIndex, TodayYmd(), ApiErrorFormatter()));

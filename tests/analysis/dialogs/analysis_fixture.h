@@ -16,7 +16,7 @@
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
-#include <wx/listctrl.h>
+#include <wx/dataview.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -87,23 +87,23 @@ inline void PressKey(wxWindow* target, int key) {
 }
 
 // key: value of every row of a two-column list.
-inline std::vector<std::pair<std::string, std::string>> RowsOf(wxListCtrl* list) {
+inline std::vector<std::pair<std::string, std::string>> RowsOf(wxDataViewListCtrl* list) {
     std::vector<std::pair<std::string, std::string>> rows;
     if (!list) return rows;
-    for (long i = 0; i < list->GetItemCount(); ++i) {
-        rows.emplace_back(Utf8(list->GetItemText(i, 0)), Utf8(list->GetItemText(i, 1)));
+    for (int i = 0; i < list->GetItemCount(); ++i) {
+        rows.emplace_back(Utf8(list->GetTextValue(i, 0)), Utf8(list->GetTextValue(i, 1)));
     }
     return rows;
 }
 
-inline std::string ValueOf(wxListCtrl* list, const char* key) {
+inline std::string ValueOf(wxDataViewListCtrl* list, const char* key) {
     for (const auto& [k, v] : RowsOf(list)) {
         if (k == key) return v;
     }
     return "<missing>";
 }
 
-inline bool HasKey(wxListCtrl* list, const char* key) { return ValueOf(list, key) != "<missing>"; }
+inline bool HasKey(wxDataViewListCtrl* list, const char* key) { return ValueOf(list, key) != "<missing>"; }
 
 // Every control that takes the focus carries a readable name, on the toolkit's side and for the screen
 // reader (ATK); the problems found, empty when the dialog is fine.
@@ -111,7 +111,7 @@ inline std::vector<std::string> UnnamedControls(wxWindow* top) {
     std::vector<std::string> problems;
     for (wxWindow* child : ChildrenOf<wxWindow>(top)) {
         const bool focusable = dynamic_cast<wxButton*>(child) || dynamic_cast<wxChoice*>(child) ||
-                               dynamic_cast<wxTextCtrl*>(child) || dynamic_cast<wxListCtrl*>(child) ||
+                               dynamic_cast<wxTextCtrl*>(child) || dynamic_cast<wxDataViewCtrl*>(child) ||
                                dynamic_cast<wxListBox*>(child) || dynamic_cast<wxComboBox*>(child) ||
                                dynamic_cast<wxCheckBox*>(child);
         if (!focusable) continue;
@@ -121,6 +121,8 @@ inline std::vector<std::string> UnnamedControls(wxWindow* top) {
             continue;
         }
         auto* widget = static_cast<GtkWidget*>(child->GetConnectWidget());
+        // A data view takes the focus in its inner tree view.
+        if (auto* view = dynamic_cast<wxDataViewCtrl*>(child)) widget = view->GtkGetTreeView();
         AtkObject* accessible = widget ? gtk_widget_get_accessible(widget) : nullptr;
         const char* name = accessible ? atk_object_get_name(accessible) : nullptr;
         if (!name || !*name) problems.push_back(kind + " '" + Utf8(child->GetName()) + "' has no ATK name");

@@ -7,7 +7,7 @@
 
 namespace {
 
-wxListCtrl* ReportList(wxDialog* dialog) { return ChildrenOf<wxListCtrl>(dialog).front(); }
+wxDataViewListCtrl* ReportList(wxDialog* dialog) { return ChildrenOf<wxDataViewListCtrl>(dialog).front(); }
 wxListBox* LineList(wxDialog* dialog) { return ChildrenOf<wxListBox>(dialog).front(); }
 wxChoice* ChoiceNamed(wxDialog* dialog, const char* name) { return ChildNamed<wxChoice>(dialog, name); }
 
@@ -229,7 +229,7 @@ TEST_F(HistoryDialogTest, IntradayAveragesOfAStockAndAnIndex) {
          }},
         {"all bars", [&] { return HasKey(ReportList(dialog), "记录条数"); },
          [&] {
-             wxListCtrl* list = ReportList(dialog);
+             wxDataViewListCtrl* list = ReportList(dialog);
              EXPECT_EQ(ValueOf(list, "记录条数"), std::to_string(list->GetItemCount() - 4));
              EXPECT_EQ(ValueOf(list, "1").find("5周期均价:-"), ValueOf(list, "1").find("5周期均价:"));
              EXPECT_TRUE(SaveScreenshot(dialog, "intraday_ma_dialog"));

@@ -9,8 +9,8 @@
 
 namespace {
 
-wxListCtrl* ResultList(wxDialog* dialog) {
-    auto lists = ChildrenOf<wxListCtrl>(dialog);
+wxDataViewListCtrl* ResultList(wxDialog* dialog) {
+    auto lists = ChildrenOf<wxDataViewListCtrl>(dialog);
     return lists.empty() ? nullptr : lists.front();
 }
 
@@ -31,7 +31,7 @@ TEST_F(IndicatorDialogTest, OverviewLoadsAShareAndIndexAndRefetchesOnEveryChoice
                  return dialog && HasKey(ResultList(dialog), "MA5");
              },
              [&] {
-                 wxListCtrl* list = ResultList(dialog);
+                 wxDataViewListCtrl* list = ResultList(dialog);
                  EXPECT_EQ(ValueOf(list, "指标分类"), "趋势");
                  EXPECT_TRUE(HasKey(list, "最新收盘价"));
                  EXPECT_EQ(StatusText().find("指标分析更新完成") != std::string::npos, true) << StatusText();
@@ -179,7 +179,7 @@ TEST_F(IndicatorDialogTest, PatternsCopyAndExportTheirRows) {
                  return dialog && HasKey(ResultList(dialog), "结构判定");
              },
              [&] {
-                 wxListCtrl* list = ResultList(dialog);
+                 wxDataViewListCtrl* list = ResultList(dialog);
                  EXPECT_TRUE(HasKey(list, "最新K线时间"));
                  EXPECT_TRUE(HasKey(list, "Pattern1") || HasKey(list, "形态识别"));
                  EXPECT_TRUE(UnnamedControls(dialog).empty()) << ::testing::PrintToString(UnnamedControls(dialog));
@@ -236,7 +236,7 @@ TEST_F(IndicatorDialogTest, SignalsScoreCopyAndExportWithTheTransformedCells) {
                  return dialog && HasKey(ResultList(dialog), "综合得分");
              },
              [&] {
-                 wxListCtrl* list = ResultList(dialog);
+                 wxDataViewListCtrl* list = ResultList(dialog);
                  EXPECT_EQ(ValueOf(list, "参数"), "RSI(30.0/70.0) MA(5/20)");
                  EXPECT_TRUE(HasKey(list, "策略结论"));
                  EXPECT_TRUE(HasKey(list, "评分项1"));
@@ -248,8 +248,12 @@ TEST_F(IndicatorDialogTest, SignalsScoreCopyAndExportWithTheTransformedCells) {
                  EXPECT_NE(StatusText().find("信号结果已复制"), std::string::npos);
                  EXPECT_NE(ClipboardText().find("综合得分: "), std::string::npos);
                  // A scored item with a comma and a negative score: the cells come back transformed.
-                 list->SetItem(list->InsertItem(list->GetItemCount(), "=HYPERLINK(1)"), 1, W("a,b\nc"));
-                 list->SetItem(list->InsertItem(list->GetItemCount(), "-0.52%"), 1, W("-25"));
+                 for (auto [key, value] : {std::pair{"=HYPERLINK(1)", "a,b\nc"}, std::pair{"-0.52%", "-25"}}) {
+                     wxVector<wxVariant> row;
+                     row.push_back(wxVariant(W(key)));
+                     row.push_back(wxVariant(W(value)));
+                     list->AppendItem(row);
+                 }
                  Click(ButtonLabelled(dialog, "导出CSV"));
                  const std::string file = ReadFile(csv);
                  EXPECT_EQ(file.rfind("字段,值\r\n参数,RSI(30.0/70.0) MA(5/20)\r\n", 0), 0u) << file;
