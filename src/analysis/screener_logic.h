@@ -75,9 +75,8 @@ std::vector<size_t> VisibleGroupIndices(const std::vector<BatchResultGroup>& gro
 int InitialStrengthSelection(int32_t minStrength);
 
 // ---- single-stock signal
-// Trimmed and lower-cased; the part before the first "." (market after it), or the rest after an
-// "sh", "sz", "bj" or "kc" prefix (market the prefix), or the whole text.
-std::string SplitStockCode(const std::string& code, std::string* market = nullptr);
+// The code part of a code: "sh600000" and "600000.sh" give "600000".
+std::string StockCodePart(const std::string& code);
 bool LooksLikeHkStock(const StockItem& stock);
 struct QuantSignalInput {
     bool ok = false;
