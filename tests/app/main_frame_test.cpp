@@ -186,10 +186,21 @@ TEST_F(FrameTest, MenuCommandsDispatchToTheirActions) {
     menu(3009);
     EXPECT_EQ(StatusText(), "请先在自选股中选中股票");
     frame->watchList->SetSelection(0);
-    menu(3010);
-    EXPECT_EQ(StatusText(), "「历史均线」功能尚未接入");
-    menu(3014);
-    EXPECT_EQ(StatusText(), "「参数与复权」功能尚未接入");
+    // The analysis views are modal dialogs: each is noted and closed from inside its loop.
+    for (const auto& [id, title] : {std::pair{3010, "历史均线"}, std::pair{3014, "指标 - 参数与复权"}}) {
+        std::string opened;
+        RunLater([&opened] {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<wxDialog*>(window);
+                if (dialog && dialog->IsModal()) {
+                    opened = dialog->GetTitle().utf8_string();
+                    dialog->EndModal(wxID_CANCEL);
+                }
+            }
+        }, 300);
+        menu(id);
+        EXPECT_EQ(opened, title);
+    }
     // The accelerator commands.
     menu(6001);
     EXPECT_EQ(wxWindow::FindFocus(), frame->searchCtrl);

@@ -68,15 +68,3 @@ struct StockPoolAttempt {
     std::function<void(const std::string&, std::function<void(std::vector<std::string>, std::string)>)> fetcher;
 };
 
-// The default screening of 量化选股: two screen requests (A shares, then Hong Kong) deliver into one
-// candidate pool; the screener merges them, filters with the second stage and scans the pool in
-// batches of `poolLimit`.
-struct CandidatePoolRequest {
-    int32_t outstanding = 2;
-    std::string signalMarket = "all";
-    std::string risk = "medium";
-    std::string stopLoss;
-    int32_t poolLimit = 100;
-    std::vector<ScreenCondition> firstStage;
-    std::vector<ScreenCondition> secondStage;
-};

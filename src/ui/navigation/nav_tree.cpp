@@ -360,7 +360,7 @@ void MainFrame::RunCategoryEntry(const std::string& category, const std::string&
                     poster([items, error](MainFrame* frame) { frame->ApplyStockPoolRowsResult(items, error); });
                 });
         } else if (label == "量化选股") {
-            StartDefaultScreening();
+            StartCandidateScreening();
         } else if (label == "机构评级") {
             fetching();
             apiClient.FetchStockReviews(50, newsLoaded);
@@ -369,28 +369,3 @@ void MainFrame::RunCategoryEntry(const std::string& category, const std::string&
     }
 }
 
-void MainFrame::StartDefaultScreening() {
-    auto request = std::make_shared<CandidatePoolRequest>();
-    request->firstStage = Conditions({{"change_percent", "between", {"0", "5"}},
-                                      {"price", "between", {"5", "120"}},
-                                      {"turnover", "between", {"3", "37"}},
-                                      {"amount", ">=", {"100000000"}},
-                                      {"amplitude", "between", {"0", "15"}}});
-    request->secondStage = Conditions({{"change_percent", "between", {"0.5", "3"}},
-                                       {"price", "between", {"5", "120"}},
-                                       {"turnover", "between", {"8", "25"}},
-                                       {"amount", ">=", {"300000000"}},
-                                       {"amplitude", "between", {"0", "12"}}});
-    ShowStatusMessage(U("按默认条件拉取候选池..."));
-    auto poster = NavResultPoster();
-    for (const char* market : {"a", "hk"}) {
-        std::string marketKey = market;
-        apiClient.FetchScreenSymbols(
-            marketKey, "change_percent", "desc", 1, 100, request->firstStage,
-            [poster, request, marketKey](const std::vector<std::string>& lines, const std::string& error) {
-                poster([request, marketKey, lines, error](MainFrame* frame) {
-                    frame->OnCandidatePoolLoaded(request, marketKey, lines, error);
-                });
-            });
-    }
-}
