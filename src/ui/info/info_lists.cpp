@@ -77,7 +77,7 @@ struct NewsListState {
 
 void FillNewsList(NewsListState& s) {
     std::vector<wxString> rows;
-    for (const NewsItem& item : s.items) rows.push_back(Utf8ToWx(s.research ? ResearchRowText(item) : NewsRowText(item)));
+    for (const NewsItem& item : s.items) rows.push_back(Utf8ToWx(s.research ? ResearchRowText(item) : NewsPageRowText(item)));
     FillListBox(s.controls.list, rows, U8("暂无数据"));
     s.controls.list->SetFocus();
 }

@@ -57,7 +57,7 @@ void FormatChipDistributionText(wxListCtrl* list, int& rowIndex, const wxString&
     }
 }
 
-std::string NewsRowText(const NewsItem& item) {
+std::string NewsPageRowText(const NewsItem& item) {
     std::string text = item.title;
     if (!item.time.empty()) text += " | " + item.time;
     if (!item.source.empty()) text += " | " + item.source;

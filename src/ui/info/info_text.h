@@ -23,7 +23,7 @@ std::vector<wxString> ChipDistributionRows(const wxString& title, const ChipDist
 void FormatChipDistributionText(wxListCtrl* list, int& rowIndex, const wxString& title, const ChipDistRange& range);
 
 // Row texts of the paged lists (UTF-8).
-std::string NewsRowText(const NewsItem& item);
+std::string NewsPageRowText(const NewsItem& item);
 std::string ResearchRowText(const NewsItem& item);
 std::string AnnouncementRowText(const AnnouncementItem& item);
 

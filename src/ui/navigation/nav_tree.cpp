@@ -30,8 +30,6 @@ void SelectQuietly(WatchListControl* list, int row) {
     list->Refresh();
 }
 
-std::vector<ScreenCondition> Conditions(std::initializer_list<ScreenCondition> list) { return list; }
-
 }  // namespace
 
 bool MainFrame::IsServerConnected() const { return statusLine && statusLine->serverOnline(); }

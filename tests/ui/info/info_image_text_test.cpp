@@ -77,7 +77,9 @@ TEST(OcrProgram, OutcomesOfTheRun) {
                                             std::chrono::seconds(10), {});
         EXPECT_EQ(out.ok, c.ok) << c.body;
         EXPECT_EQ(out.error, c.error) << c.body;
-        if (c.ok) EXPECT_EQ(out.text, "贵州茅台");
+        if (c.ok) {
+            EXPECT_EQ(out.text, "贵州茅台");
+        }
     }
     std::ifstream args(record);
     std::string image, base, flag, languages;

@@ -57,10 +57,10 @@ TEST(ChipDistribution, RowsOfAValidAndAMissingRange) {
 TEST(ListRows, NewsResearchAndAnnouncementRowTexts) {
     NewsItem news;
     news.title = "T";
-    EXPECT_EQ(NewsRowText(news), "T");
+    EXPECT_EQ(NewsPageRowText(news), "T");
     news.time = "2024-03-01";
     news.source = "S";
-    EXPECT_EQ(NewsRowText(news), "T | 2024-03-01 | S");
+    EXPECT_EQ(NewsPageRowText(news), "T | 2024-03-01 | S");
     news.summary = "买入";
     EXPECT_EQ(ResearchRowText(news), "T | S | 评级:买入 | 2024-03-01");
 

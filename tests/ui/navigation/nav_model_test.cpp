@@ -29,7 +29,9 @@ TEST(NavModelTest, RootAndCategoryLists) {
     for (const std::string& label : NavRootLabels()) {
         const std::string category = NavCategoryOfRootLabel(label);
         EXPECT_EQ(category.empty(), label == "vedu") << label;
-        if (!category.empty()) EXPECT_FALSE(NavCategoryEntries(category, false).empty()) << label;
+        if (!category.empty()) {
+            EXPECT_FALSE(NavCategoryEntries(category, false).empty()) << label;
+        }
     }
 }
 
