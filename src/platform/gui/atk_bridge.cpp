@@ -539,6 +539,14 @@ void PublishWindow(wxWindow* window, bool publishName) {
         AtkObject* top = gtk_widget_get_accessible(outer);
         if (atk_object_get_role(top) != ATK_ROLE_DIALOG) atk_object_set_role(top, ATK_ROLE_DIALOG);
     }
+    // A combo box with a field is reached through its field; its drop-down button is no stop of
+    // its own (Alt+Down opens the list from the field).
+    if (GtkWidget* combo = window->GetHandle();
+        GTK_IS_COMBO_BOX(combo) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(combo))) {
+        GtkWidget* button = nullptr;
+        gtk_container_forall(GTK_CONTAINER(combo), FindFocusButton, &button);
+        if (button) gtk_widget_set_can_focus(button, FALSE);
+    }
     if (dynamic_cast<wxChoice*>(window)) {
         // Without a name of its own the combo box reads its current item as its name: not a name.
         std::string choiceName;
