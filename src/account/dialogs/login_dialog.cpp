@@ -29,9 +29,6 @@ void MainFrame::ShowLoginDialog() {
     auto* remember = new wxCheckBox(dialog, wxID_ANY, U("记住密码"));
     sizer->Add(remember, 0, wxLEFT | wxRIGHT | wxTOP, 14);
     auto* autoLogin = new wxCheckBox(dialog, wxID_ANY, U("下次自动登录"));
-    // The toolkit's default name of a check box ("check") would otherwise reach the screen reader.
-    remember->SetName(U("记住密码"));
-    autoLogin->SetName(U("下次自动登录"));
     sizer->Add(autoLogin, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer(1);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "account_gui.h"
+#include "gui_support/accessibility_check.h"
 
 namespace {
 
@@ -379,7 +380,7 @@ TEST_F(AccountFrameTest, BackspaceClosesOnlyOutsideTextAndEscapeAlwaysSendingNot
         EXPECT_EQ(FindDialog(title), nullptr) << title;
     }
     PumpEvents(300);
-    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(AccountRequests(), 0u);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -406,15 +407,11 @@ TEST_F(AccountFrameTest, EveryFocusStopOfEveryDialogIsNamed) {
          {"手机号", "密保答案", "新密码", "确认新密码", "重置", "取消"}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> names, unnamed;
-        WhenShown(c.title, [&](wxDialog* d) {
-            names = FocusStopNames(d);
-            unnamed = UnnamedFocusStops(d);
-            EndDialog(d);
-        });
-        c.open();
+        std::vector<std::string> names;
+        const std::vector<std::string> problems =
+            FindAccessibilityProblemsOfModal(c.open, [&](wxDialog* d) { names = FocusStopNames(d); });
+        EXPECT_TRUE(problems.empty()) << c.title << "\n" << JoinProblems(problems);
         EXPECT_EQ(names, c.names) << c.title;
-        EXPECT_TRUE(unnamed.empty()) << c.title;
     }
 }
 

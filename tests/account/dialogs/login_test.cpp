@@ -32,6 +32,11 @@ TEST_F(AccountFrameTest, LoginDialogChecksFieldsRefusesAWrongPasswordAndSavesThe
             // The refused password reopens the dialog.
             RunLater(drive, 50);
         } else if (step == 1) {
+            // Until the refused password has reopened the dialog, the one found may still be the first.
+            if (fields[1]->GetValue() == "wrong") {
+                RunLater(drive, 50);
+                return;
+            }
             ++step;
             // Reopened empty, both boxes clear.
             EXPECT_EQ(fields[0]->GetValue(), "");
@@ -45,6 +50,13 @@ TEST_F(AccountFrameTest, LoginDialogChecksFieldsRefusesAWrongPasswordAndSavesThe
         }
     };
     RunLater(drive, 50);
+    // Should the driver miss the reopened dialog, the test fails instead of waiting for ever; the
+    // watchdog does nothing once this test is over.
+    struct Over {
+        std::shared_ptr<bool> flag = std::make_shared<bool>(false);
+        ~Over() { *flag = true; }
+    } over;
+    RunLater([flag = over.flag] { if (!*flag) EndDialog(FindDialog("会员中心登录")); }, 20000);
     frame->ShowLoginDialog();
     ASSERT_TRUE(PumpUntil([this] { return frame->loggedIn; }, 10000)) << StatusText();
     EXPECT_EQ(step, 2);
