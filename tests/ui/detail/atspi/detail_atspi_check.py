@@ -81,7 +81,10 @@ def run_checks(proc):
     check(names and names[0] == "股票：浦发银行，代码600000", "the first line names the stock (%s)" % names[:3])
     check(all(quotes.getChildAtIndex(i).getRole() == pyatspi.ROLE_LIST_ITEM for i in range(quotes.childCount)),
           "every line is a list item")
-    check("查看公告，回车打开当前股票公告列表" in names, "an action row reads its text and its hint")
+    # The supplementary rows re-render the list as they arrive; the action rows close it each time.
+    check(wait_for(lambda: "查看公告，回车打开当前股票公告列表" in
+                   [quotes.getChildAtIndex(i).name for i in range(quotes.childCount)], 10),
+          "an action row reads its text and its hint (%s)" % names[-8:])
     check(find(dialog, "行情图表", pyatspi.ROLE_PANEL) is not None or
           any(o.name == "行情图表" for o in walk(dialog)), "the chart is a named object")
     check(find(dialog, "摘要", pyatspi.ROLE_PANEL) is not None or any(o.name == "摘要" for o in walk(dialog)),
