@@ -3,7 +3,10 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
-#include <wx/listctrl.h>
+#include <wx/combobox.h>
+
+#include <gtk/gtk.h>
+
 #include <wx/sizer.h>
 #include <wx/weakref.h>
 
@@ -35,25 +38,17 @@ void FillListBox(wxListBox* list, const std::vector<wxString>& rows, const wxStr
     if (list->GetCount() > 0) SelectListLine(list, 0);
 }
 
-void FillReportList(wxListCtrl* list, const std::vector<wxString>& rows) {
-    if (!list) return;
-    list->Freeze();
-    list->DeleteAllItems();
-    long index = 0;
-    for (const wxString& row : rows) list->InsertItem(index++, row);
-    if (index > 0) {
-        list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    }
-    list->Thaw();
-}
-
-void NameReportList(wxListCtrl* list, const wxString& name) {
-    if (!list) return;
-    SetAccessibleWindowName(list, name);
-    // The toolkit draws the report list itself: the focus sits on its inner main window.
-    for (wxWindow* child : list->GetChildren()) {
-        if (child->AcceptsFocus()) SetAccessibleWindowName(child, name);
-    }
+void KeepComboFocusInEntry(wxComboBox* box) {
+    if (!box) return;
+    GtkWidget* combo = static_cast<GtkWidget*>(box->GetHandle());
+    if (!combo || !GTK_IS_CONTAINER(combo)) return;
+    // The arrow is an internal child of the combo box: only forall reaches it.
+    struct Walk {
+        static void Visit(GtkWidget* widget, gpointer) {
+            if (GTK_IS_TOGGLE_BUTTON(widget)) gtk_widget_set_can_focus(widget, FALSE);
+            if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), &Walk::Visit, nullptr);
+        }
+    };
+    Walk::Visit(combo, nullptr);
 }
 

@@ -13,7 +13,6 @@
 
 class wxDialog;
 class wxListBox;
-class wxListCtrl;
 class wxWindow;
 
 // True while the dialog's modal loop runs; set false before the dialog is destroyed. Requests hold
@@ -38,10 +37,8 @@ int RunModalWithLife(wxDialog* dialog, const DialogLife& life);
 // Replaces the rows of a list box; "暂无数据" instead of no rows when emptyRow is not empty. Selects
 // row 0 when there are rows.
 void FillListBox(wxListBox* list, const std::vector<wxString>& rows, const wxString& emptyRow = wxString());
-// Replaces the rows of a one-column report list; selects row 0 when there are rows.
-void FillReportList(wxListCtrl* list, const std::vector<wxString>& rows);
-
-// Names a report list and the inner window that takes its keyboard focus.
-void NameReportList(wxListCtrl* list, const wxString& name);
+// An editable combo box whose keyboard focus stays in its entry: the toolkit's drop-down arrow would
+// otherwise be a focus stop without a name (the list still opens with Alt+Down).
+void KeepComboFocusInEntry(class wxComboBox* box);
 
 inline wxString U8(const char* text) { return wxString::FromUTF8(text); }

@@ -3,7 +3,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
-#include <wx/listctrl.h>
+#include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/weakref.h>
@@ -29,7 +29,7 @@ std::vector<wxString> ToDisplay(const std::vector<std::string>& rows) {
 
 struct F10State {
     wxDialog* dialog = nullptr;
-    wxListCtrl* list = nullptr;
+    wxListBox* list = nullptr;
     bool dataMode = false;
     // Each page request and each return to the titles takes a new number: a reply whose number is no
     // longer current belongs to a page the user has left and is dropped.
@@ -43,7 +43,7 @@ void FillF10PageList(F10State& s) {
     ++s.request;
     std::vector<wxString> titles;
     for (const F10Page& page : GetF10Pages()) titles.push_back(Utf8ToWx(page.title));
-    FillReportList(s.list, titles);
+    FillListBox(s.list, titles);
 }
 
 void LoadF10Page(MainFrame* frame, const std::shared_ptr<F10State>& state, const std::weak_ptr<bool>& life, int32_t index) {
@@ -52,7 +52,7 @@ void LoadF10Page(MainFrame* frame, const std::shared_ptr<F10State>& state, const
     F10State& s = *state;
     s.dataMode = true;
     const int32_t request = ++s.request;
-    FillReportList(s.list, {U8("加载中...")});
+    FillListBox(s.list, {U8("加载中...")});
     const F10Page page = pages[static_cast<size_t>(index)];
     std::weak_ptr<F10State> weak = state;
     auto token = frame->GetLifetimeToken();
@@ -63,7 +63,7 @@ void LoadF10Page(MainFrame* frame, const std::shared_ptr<F10State>& state, const
                 auto s = weak.lock();
                 if (!s || !s->dialog->IsShown() || s->request != request) return;
                 std::string message = error.empty() ? std::string() : FormatApiErrorMessage(error);
-                FillReportList(s->list, ToDisplay(F10PageRows(s->stock, page, records, message)));
+                FillListBox(s->list, ToDisplay(F10PageRows(s->stock, page, records, message)));
             });
         });
 }
@@ -97,9 +97,9 @@ void MainFrame::ShowF10Dialog() {
     state->stock = stock;
     auto* dialog = new wxDialog(this, wxID_ANY, U8("F10资料"), wxDefaultPosition, wxSize(640, 480));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* list = new wxListCtrl(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-    list->InsertColumn(0, U8("F10资料"), wxLIST_FORMAT_LEFT, 580);
-    NameReportList(list, U8("F10资料"));
+    // A list box rather than the toolkit's self-drawn report list, whose rows a screen reader cannot reach.
+    auto* list = new wxListBox(dialog, wxID_ANY, wxDefaultPosition, wxSize(580, 360));
+    SetAccessibleWindowName(list, U8("F10资料"));
     sizer->Add(list, 1, wxEXPAND | wxALL, 8);
     sizer->Add(new wxButton(dialog, wxID_CANCEL, U8("返回")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     dialog->SetSizerAndFit(sizer);
@@ -120,14 +120,14 @@ void MainFrame::ShowF10Dialog() {
             return;
         }
         if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !state->dataMode) {
-            long index = state->list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-            LoadF10Page(frame, state, weakLife, index < 0 ? 0 : static_cast<int32_t>(index));
+            const int index = state->list->GetSelection();
+            LoadF10Page(frame, state, weakLife, index < 0 ? 0 : index);
             return;
         }
         event.Skip();
     });
-    list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [frame, state, weakLife](wxListEvent& event) {
-        if (!state->dataMode) LoadF10Page(frame, state, weakLife, static_cast<int32_t>(event.GetIndex()));
+    list->Bind(wxEVT_LISTBOX_DCLICK, [frame, state, weakLife](wxCommandEvent& event) {
+        if (!state->dataMode) LoadF10Page(frame, state, weakLife, event.GetSelection());
     });
     list->SetFocus();
     RunModalWithLife(dialog, life);
@@ -158,6 +158,7 @@ void MainFrame::ShowFinancialStatementsDialog(const StockItem& stock) {
         sizer->Add(new wxStaticText(chooser, wxID_ANY, U8(label)), 0, wxLEFT | wxTOP, 8);
         auto* box = new wxComboBox(chooser, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, dateItems);
         SetAccessibleWindowName(box, U8(label));
+        KeepComboFocusInEntry(box);
         sizer->Add(box, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
         return box;
     };
@@ -188,13 +189,12 @@ void MainFrame::ShowFinancialStatementsDialog(const StockItem& stock) {
 
     auto* result = new wxDialog(this, wxID_ANY, U8("财务报表"), wxDefaultPosition, wxSize(700, 520));
     auto* resultSizer = new wxBoxSizer(wxVERTICAL);
-    auto* list = new wxListCtrl(result, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-    list->InsertColumn(0, U8("内容"), wxLIST_FORMAT_LEFT, 650);
-    NameReportList(list, U8("财务报表"));
+    auto* list = new wxListBox(result, wxID_ANY, wxDefaultPosition, wxSize(650, 420));
+    SetAccessibleWindowName(list, U8("财务报表"));
     resultSizer->Add(list, 1, wxEXPAND | wxALL, 8);
     resultSizer->Add(new wxButton(result, wxID_CANCEL, U8("取消")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     result->SetSizerAndFit(resultSizer);
-    FillReportList(list, {U8("加载中...")});
+    FillListBox(list, {U8("加载中...")});
     DialogLife life = MakeDialogLife();
     std::weak_ptr<bool> weakLife = life;
     auto token = GetLifetimeToken();
@@ -206,7 +206,7 @@ void MainFrame::ShowFinancialStatementsDialog(const StockItem& stock) {
             QueueToDialog(frame, token, weakLife, [shown, list, records, error] {
                 if (!shown->IsShown()) return;
                 std::string message = error.empty() ? std::string() : FormatApiErrorMessage(error);
-                FillReportList(list, ToDisplay(FinancialStatementRows(records, message)));
+                FillListBox(list, ToDisplay(FinancialStatementRows(records, message)));
             });
         });
     BindDialogCloseKeys(result, wxID_CANCEL);

@@ -15,12 +15,8 @@ namespace {
 
 class InfoAccessibility : public FrameTest {
 protected:
-    InfoAccessibility() {
-        api.HandleOthers([](const RecordedRequest&) { return ScriptedReply(200, R"({"code":0,"data":{"items":[]}})"); });
-        config.Point(service::kApi, api).Point(service::kSinaQuote, api);
-    }
-    LoopbackServer api{LoopbackServer::Tls::Trusted};
-    ScopedConfig config;
+    // The dialogs read the stand-in's replies for 600000.
+    LoopbackServer& api = standin.Server(service::kApi);
 };
 
 TEST_F(InfoAccessibility, EveryDialogIsReadable) {

@@ -13,6 +13,7 @@
 #include <wx/dcmemory.h>
 #include <wx/font.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/mstream.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -31,8 +32,6 @@ namespace {
 
 class InfoCompany : public FrameTest {
 protected:
-    InfoCompany() { config.Point(service::kApi, api); }
-
     void SelectWatchStock(const StockItem& stock) {
         frame->currentCategory = wxString::FromUTF8("自选股");
         frame->watchStocks = {stock};
@@ -42,8 +41,16 @@ protected:
         frame->watchList->SetSelection(0);
     }
 
-    LoopbackServer api{LoopbackServer::Tls::Trusted};
-    ScopedConfig config;
+    // Requests of this feature's paths (the frame's own requests go to the same stand-in).
+    size_t InfoRequests() const {
+        size_t n = 0;
+        for (const RecordedRequest& r : api.Requests()) {
+            if (r.path.rfind("/api/stock/hscp", 0) == 0 || r.path.rfind("/api/stock/hsstock/financial", 0) == 0) ++n;
+        }
+        return n;
+    }
+
+    LoopbackServer& api = standin.Server(service::kApi);
 };
 
 TEST_F(InfoCompany, F10PagesShowEveryFieldWithItsLabel) {
@@ -70,9 +77,7 @@ TEST_F(InfoCompany, F10PagesShowEveryFieldWithItsLabel) {
          }},
         {"titles again", [] { return DialogRows("F10资料").size() == 16; },
          [&] {
-             auto* list = FindChild<wxListCtrl>(ShownDialog("F10资料"));
-             list->SetItemState(0, 0, wxLIST_STATE_SELECTED);
-             list->SetItemState(12, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+             FindChild<wxListBox>(ShownDialog("F10资料"))->SetSelection(12);
              PressKey(ShownDialog("F10资料"), WXK_RETURN);
          }},
         {"holders", [] { return Loaded("F10资料") && DialogRows("F10资料").size() > 3; },
@@ -104,12 +109,12 @@ TEST_F(InfoCompany, F10PagesShowEveryFieldWithItsLabel) {
 TEST_F(InfoCompany, F10RefusesHongKongAndNeedsAWatchSelection) {
     frame->currentCategory = wxString::FromUTF8("沪深A股");
     frame->ShowF10Dialog();
-    EXPECT_EQ(StatusText(), "请先在自选股中选中股票");
+    EXPECT_NE(StatusText().find("请先在自选股中选中股票"), std::string::npos);
     SelectWatchStock(StockItem{"腾讯控股", "00700", ""});
     frame->ShowF10Dialog();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "提示: 对不起目前不支持港股查询");
-    EXPECT_EQ(api.RequestCount(), 0u);
+    EXPECT_EQ(InfoRequests(), 0u);
 }
 
 TEST_F(InfoCompany, AReplyForAPageTheUserLeftIsDropped) {
@@ -121,16 +126,14 @@ TEST_F(InfoCompany, AReplyForAPageTheUserLeftIsDropped) {
     std::vector<std::string> shown;
     RunSteps({
         {"titles", [] { return ShownDialog("F10资料") != nullptr; }, [] { PressKey(ShownDialog("F10资料"), WXK_RETURN); }},
-        {"first asked", [this] { return api.RequestCount() == 1; },
+        {"first asked", [this] { return api.RequestsTo("/api/stock/hscp/gsjj/600000").size() == 1; },
          [] {
              PressKey(ShownDialog("F10资料"), WXK_BACK);
-             auto* list = FindChild<wxListCtrl>(ShownDialog("F10资料"));
-             list->SetItemState(0, 0, wxLIST_STATE_SELECTED);
-             list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+             FindChild<wxListBox>(ShownDialog("F10资料"))->SetSelection(1);
              PressKey(ShownDialog("F10资料"), WXK_RETURN);
          }},
         {"late reply arrived", [this] { return api.RequestsTo("/api/stock/hscp/gsjj/600000").size() == 1 &&
-                                               std::chrono::steady_clock::now() - api.Requests()[0].receivedAt >
+                                               std::chrono::steady_clock::now() - api.RequestsTo("/api/stock/hscp/gsjj/600000")[0].receivedAt >
                                                    std::chrono::milliseconds(2000); },
          [&] {
              shown = DialogRows("F10资料");
@@ -180,17 +183,17 @@ TEST_F(InfoCompany, FinancialStatementsAskForTheChosenTypeAndRange) {
     std::tm today = ChinaTime(CurrentWallTime());
     EXPECT_EQ(endDefault.substr(0, 4), std::to_string(today.tm_year + 1900 - (today.tm_mon < 2 || (today.tm_mon == 2 && today.tm_mday < 31) ? 1 : 0)));
     EXPECT_LT(startDefault, endDefault);
-    auto requests = api.Requests();
+    auto requests = api.RequestsTo("/api/stock/hsstock/financial/income/600000.sh");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/api/stock/hsstock/financial/income/600000.sh?st=20230331&et=20240331");
 }
 
 TEST_F(InfoCompany, FinancialStatementsRefuseOtherMarkets) {
     frame->ShowFinancialStatementsDialog(StockItem{"某北交所股", "830799", ""});
-    EXPECT_EQ(StatusText(), "仅支持沪深A股财务报表");
+    EXPECT_NE(StatusText().find("仅支持沪深A股财务报表"), std::string::npos);
     frame->ShowFinancialStatementsDialog(StockItem{"腾讯控股", "00700", ""});
-    EXPECT_EQ(StatusText(), "港股暂不支持财务报表");
-    EXPECT_EQ(api.RequestCount(), 0u);
+    EXPECT_NE(StatusText().find("港股暂不支持财务报表"), std::string::npos);
+    EXPECT_EQ(InfoRequests(), 0u);
 }
 
 std::string PostsPage(int page) {
@@ -305,14 +308,14 @@ TEST_F(InfoCompany, EarningsCalendarAsksForTheChosenYearAndReport) {
              choices[2]->SetSelection(2);
              Click(FindButton(d, "刷新"));
          }},
-        {"refreshed", [this] { return api.RequestCount() == 2; }, [] {}},
+        {"refreshed", [this] { return api.RequestsTo("/api/sina/eastmoney/reports/appointment").size() == 2; }, [] {}},
         {"close", [] { return DialogRows("年报预约").size() == 2; }, [] { PressKey(ShownDialog("年报预约"), WXK_ESCAPE); }},
     });
     frame->ShowEarningsReportsDialog("appointment", wxString::FromUTF8("年报预约"), "");
     EXPECT_EQ(rows, (std::vector<std::string>{"浦发银行 | 600000 | annual | 2024-04-27 | 剩余:12天 待披露 | 上交所主板",
                                               "诺思兰德 | 430047 |  | 2023-12-31 | 已披露 | 北交所"}));
     EXPECT_EQ(count, "共 2 条");
-    auto requests = api.Requests();
+    auto requests = api.RequestsTo("/api/sina/eastmoney/reports/appointment");
     ASSERT_EQ(requests.size(), 2u);
     const int year = ChinaTime(CurrentWallTime()).tm_year + 1900;
     EXPECT_EQ(requests[0].target, "/api/sina/eastmoney/reports/appointment?page=1&size=50&year=" + std::to_string(year - 1) +
@@ -344,12 +347,16 @@ TEST_F(InfoCompany, EarningsCalendarOfTheBeijingCategoryAndAFailure) {
     EXPECT_TRUE(afterError.empty());
     // The status line may lead with the server's offline mark after the failed reply.
     EXPECT_NE(StatusText().find("获取财报列表失败: "), std::string::npos) << StatusText();
-    EXPECT_TRUE(api.Requests()[0].Param("report_type").empty());
+    EXPECT_TRUE(api.RequestsTo("/api/sina/eastmoney/reports/forecast")[0].Param("report_type").empty());
 }
 
 // A PNG of the text drawn with the CJK font, large enough for the OCR program.
 std::string RenderTextPng(const std::string& text) {
-    wxInitAllImageHandlers();
+    static const bool handlers = [] {
+        wxImage::AddHandler(new wxPNGHandler);
+        return true;
+    }();
+    (void)handlers;
     wxBitmap bitmap(900, 120, 24);
     {
         wxMemoryDC dc(bitmap);

@@ -28,18 +28,15 @@ std::string NewsPage(int page, int count, int total) {
 
 class InfoDialogs : public FrameTest {
 protected:
-    InfoDialogs() {
-        config.Point(service::kApi, api).Point(service::kSinaQuote, sina);
-    }
     std::vector<std::string> Targets(const std::string& path) const {
         std::vector<std::string> out;
         for (const RecordedRequest& r : api.RequestsTo(path)) out.push_back(r.target);
         return out;
     }
 
-    LoopbackServer api{LoopbackServer::Tls::Trusted};
-    LoopbackServer sina{LoopbackServer::Tls::Trusted};
-    ScopedConfig config;
+    // The frame's stand-in service, with the replies of each test added to it.
+    LoopbackServer& api = standin.Server(service::kApi);
+    LoopbackServer& sina = standin.Server(service::kSinaQuote);
 };
 
 TEST_F(InfoDialogs, NewsListPagesWithItsButtonsAndEnterOpensTheDetail) {
@@ -187,10 +184,10 @@ TEST_F(InfoDialogs, AClosedDialogNeverReceivesItsDelayedPage) {
     slow.Delay(std::chrono::milliseconds(1500));
     api.Reply("GET", "/api/sina/eastmoney/notices/600000", {slow});
     RunSteps({
-        {"request sent", [this] { return api.RequestCount() > 0; }, [] { PressKey(ShownDialog("公告"), WXK_ESCAPE); }},
+        {"request sent", [this] { return !api.RequestsTo("/api/sina/eastmoney/notices/600000").empty(); },
+         [] { PressKey(ShownDialog("公告"), WXK_ESCAPE); }},
     });
     frame->ShowAnnouncementsDialog(StockItem{"浦发银行", "600000", "sh"});
-    ASSERT_TRUE(api.WaitForRequests(1));
     PumpEvents(2500);
     EXPECT_TRUE(frame->info.announcementItems.empty());
     EXPECT_EQ(frame->info.announcementPageCount, 0);
@@ -274,7 +271,7 @@ TEST_F(InfoDialogs, AiAnalysisShowsOneRowPerParagraph) {
     EXPECT_EQ(rows[0].find("**"), std::string::npos);
     EXPECT_NE(rows[0].find("看点"), std::string::npos);
     EXPECT_TRUE(unnamed.empty()) << testing::PrintToString(unnamed);
-    auto requests = sina.Requests();
+    auto requests = sina.RequestsTo("/hq/api/openapi.php/StockExpressService.getList");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Param("symbol"), "sh600000");
     EXPECT_EQ(requests[0].Param("market"), "cn");
