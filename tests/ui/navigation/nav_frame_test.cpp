@@ -1,5 +1,6 @@
 // The navigation list and the main list driven for real against the stand-in service.
 #include <wx/choice.h>
+#include <wx/dialog.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -14,7 +15,7 @@
 namespace {
 
 // What an activated category entry leads to.
-enum class Outcome { Rows, NavRows, NotBuilt, Root, Category, Screening };
+enum class Outcome { Rows, NavRows, Dialog, NotBuilt, Root, Category, Screening };
 
 struct Entry {
     const char* category;
@@ -27,27 +28,40 @@ const Entry kEntries[] = {
     {"A股自选", "市场热点", Outcome::Rows},        {"A股自选", "24小时关注榜", Outcome::Rows},
     {"A股自选", "年报预约", Outcome::NotBuilt},    {"A股自选", "业绩预告", Outcome::NotBuilt},
     {"A股自选", "业绩快报", Outcome::NotBuilt},    {"A股自选", "财报披露", Outcome::NotBuilt},
-    {"A股自选", "沪深涨幅排行", Outcome::NotBuilt}, {"A股自选", "沪深振幅排行", Outcome::NotBuilt},
+    {"A股自选", "沪深涨幅排行", Outcome::Dialog}, {"A股自选", "沪深振幅排行", Outcome::Dialog},
     {"A股自选", "涨停榜", Outcome::Rows},          {"A股自选", "跌停榜", Outcome::Rows},
     {"A股自选", "强势榜", Outcome::Rows},          {"A股自选", "次新榜", Outcome::Rows},
     {"A股自选", "炸板榜", Outcome::Rows},          {"A股自选", "新股日历", Outcome::Rows},
-    {"A股自选", "北交所", Outcome::Category},      {"北交所自选", "京市涨幅排行", Outcome::NotBuilt},
-    {"港股自选", "港股涨幅排行", Outcome::NotBuilt}, {"美股自选", "美股自选", Outcome::Rows},
-    {"美股自选", "美股成交额排行", Outcome::NotBuilt}, {"全部基金", "基金涨幅排行", Outcome::NotBuilt},
-    {"全部基金", "返回", Outcome::Root},           {"外汇", "外汇跌幅排行", Outcome::NotBuilt},
+    {"A股自选", "北交所", Outcome::Category},      {"北交所自选", "京市涨幅排行", Outcome::Dialog},
+    {"港股自选", "港股涨幅排行", Outcome::Dialog}, {"美股自选", "美股自选", Outcome::Rows},
+    {"美股自选", "美股成交额排行", Outcome::Dialog}, {"全部基金", "基金涨幅排行", Outcome::Dialog},
+    {"全部基金", "返回", Outcome::Root},           {"外汇", "外汇跌幅排行", Outcome::Dialog},
     {"新闻", "宏观观察", Outcome::Rows},           {"新闻", "财经新闻", Outcome::Rows},
     {"新闻", "沪深A股资讯", Outcome::Rows},        {"新闻", "港股资讯", Outcome::Rows},
     {"新闻", "期货资讯", Outcome::Rows},           {"新闻", "市场快讯", Outcome::Rows},
     {"新闻", "财联社全球新闻", Outcome::Rows},     {"新闻", "财联社A股财经", Outcome::Rows},
     {"新闻", "话题-最新", Outcome::Rows},          {"新闻", "返回", Outcome::Root},
     {"龙虎榜", "最新上榜", Outcome::NotBuilt},     {"龙虎榜", "营业部排行", Outcome::NotBuilt},
-    {"龙虎榜", "返回", Outcome::Root},             {"股票异动", "全部异动", Outcome::NotBuilt},
-    {"股票异动", "高台跳水", Outcome::NotBuilt},   {"股票异动", "返回", Outcome::Root},
+    {"龙虎榜", "返回", Outcome::Root},             {"股票异动", "全部异动", Outcome::Dialog},
+    {"股票异动", "高台跳水", Outcome::Dialog},   {"股票异动", "返回", Outcome::Root},
     {"日内统计", "板块资金流", Outcome::Rows},     {"日内统计", "成交量分时", Outcome::Rows},
     {"日内统计", "涨停日K", Outcome::Rows},        {"日内统计", "涨停分时", Outcome::Rows},
     {"日内统计", "返回", Outcome::Root},           {"策略投研", "股票池", Outcome::NavRows},
     {"策略投研", "量化选股", Outcome::Screening},  {"策略投研", "机构评级", Outcome::Rows},
 };
+
+// Ends the modal dialog that is shown when it runs; returns its title.
+std::string EndShownModal() {
+    std::string title;
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(w);
+        if (dialog && dialog->IsModal()) {
+            title = dialog->GetTitle().utf8_string();
+            dialog->EndModal(wxID_CANCEL);
+        }
+    }
+    return title;
+}
 
 TEST_F(NavFrameTest, EveryCategoryEntryShowsItsRowsOrOpensItsView) {
     for (const Entry& e : kEntries) {
@@ -55,8 +69,15 @@ TEST_F(NavFrameTest, EveryCategoryEntryShowsItsRowsOrOpensItsView) {
         frame->ShowWatchListView(false, false);
         ASSERT_TRUE(frame->watchList->rows.empty());
         frame->EnterNavCategory(e.category, true, false);
+        frame->ShowStatusMessage("-");
+        std::string dialogTitle;
+        if (e.outcome == Outcome::Dialog) RunLater([&] { dialogTitle = EndShownModal(); }, 800);
         ASSERT_TRUE(Activate(e.label));
         switch (e.outcome) {
+            case Outcome::Dialog:
+                EXPECT_TRUE(PumpUntil([&] { return !dialogTitle.empty(); }, 3000));
+                EXPECT_EQ(dialogTitle, std::string(e.label) == "全部异动" ? "股票异动" : e.label);
+                break;
             case Outcome::Rows:
                 // The rows arrive in the watch list area; the navigation list keeps the category.
                 EXPECT_TRUE(PumpUntil([&] { return !frame->watchList->rows.empty(); }, 5000)) << StatusText();
