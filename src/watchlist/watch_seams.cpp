@@ -6,6 +6,7 @@
 
 #include "app/main_frame.h"
 #include "app/panels.h"
+#include "ui/navigation/code_rules.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
@@ -22,7 +23,12 @@ void MainFrame::OnWatchRefreshTimer(wxTimerEvent&) {
     if (closing.load() || !frameActive || !IsShown() || IsIconized()) return;
 }
 
-void MainFrame::OnWatchListSelected(wxCommandEvent&) {}
+// The shell's part of the watch list's selection: the selected row is announced.
+void MainFrame::OnWatchListSelected(wxCommandEvent&) {
+    if (!watchList) return;
+    const int selection = watchList->GetSelection();
+    if (selection != wxNOT_FOUND) AnnounceSelectedRow(selection);
+}
 void MainFrame::OpenSelectedListItem() {}
 void MainFrame::OnWatchCategoryChoice(wxCommandEvent&) {}
 void MainFrame::OnWatchListContextMenu(wxContextMenuEvent& event) { event.Skip(); }
@@ -44,4 +50,33 @@ void MainFrame::PromptSelectWatchStock(const std::function<void(const StockItem&
         return;
     }
     if (callback) callback(watchStocks[static_cast<size_t>(selection)]);
+}
+
+void MainFrame::OpenBroadcastQueueDialog() { OnMenuNotBuilt(U("播报队列")); }
+void MainFrame::AddToBroadcastQueue(const StockItem&) { OnMenuNotBuilt(U("加入播报")); }
+void MainFrame::ShowAddAlertDialog(const StockItem&) { OnMenuNotBuilt(U("添加预警")); }
+void MainFrame::RememberWatchSelection() {}
+void MainFrame::RestoreWatchSelection() {}
+
+void MainFrame::ApplyPendingWatchFocus() {
+    nav.pendingWatchFocus = false;
+    if (categoryChoice && categoryChoice->IsShown() && categoryChoice->IsEnabled()) categoryChoice->SetFocus();
+}
+
+// The shell's part of the watch view: the stocks held, in their own order, without a reload.
+void MainFrame::LoadWatchCategories() {
+    listMode = 0;
+    RefreshMainList();
+}
+void MainFrame::SortWatchRows() { nav.stockRows = watchStocks; }
+void MainFrame::ReloadWatchItems() { RefreshMainList(); }
+
+void MainFrame::RemoveLocalWatchItem(const std::string& watchKey) {
+    watchStocks.erase(RemoveIfStockItems(watchStocks.begin(), watchStocks.end(), watchKey), watchStocks.end());
+}
+
+void MainFrame::HandleUsListQuotesResult(const std::vector<StockItem>& stocks, const std::vector<RealtimeQuote>&,
+                                         const std::string&) {
+    ShowStockRows(stocks);
+    OnMenuNotBuilt(U("美股自选报价"));
 }

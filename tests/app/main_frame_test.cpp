@@ -57,7 +57,8 @@ TEST_F(FrameTest, WindowTreeCarriesTheNamesAndInitialState) {
     EXPECT_EQ(frame->categoryChoice->GetName(), U("分类"));
     EXPECT_NE(Named(frame, "快捷提示"), nullptr);
 
-    EXPECT_EQ(frame->statusLabel->GetLabel(), U("就绪"));
+    // The navigation root, shown at the end of the layout, asks for a choice.
+    EXPECT_EQ(frame->statusLabel->GetLabel(), U("请选择左侧导航"));
     EXPECT_EQ(frame->summaryCountLabel->GetLabel(), U("自选 0"));
     EXPECT_EQ(frame->summaryFlatLabel->GetLabel(), U("平盘 0"));
     EXPECT_EQ(frame->watchStatusLabel->GetLabel(), U("刷新: 开启 | 排序: 默认顺序 | 更新: --:--:--"));
@@ -116,8 +117,8 @@ TEST_F(FrameTest, StartUpWritesDefaultPreferencesAndStartsTimers) {
     EXPECT_EQ(frame->periodicTimer.GetInterval(), 60000);
     EXPECT_FALSE(frame->broadcastTimer.IsRunning());
     EXPECT_FALSE(frame->exitTimer.IsRunning());
-    // No saved login: no login starts and the status line keeps its text.
-    EXPECT_EQ(frame->statusLabel->GetLabel(), U("就绪"));
+    // No saved login: no login starts and the status line keeps the navigation root's text.
+    EXPECT_EQ(frame->statusLabel->GetLabel(), U("请选择左侧导航"));
     // The first-focus call made the watch view current.
     EXPECT_EQ(frame->currentCategory, U("自选股"));
 }

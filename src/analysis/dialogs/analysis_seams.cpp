@@ -4,6 +4,7 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
+#include "app/api_errors.h"
 #include "app/main_frame.h"
 #include "app/panels.h"
 #include "watchlist/watch_list_control.h"
@@ -19,3 +20,12 @@ void MainFrame::ShowIndicatorAnalysisDialog() { OnMenuNotBuilt(U("指标总览")
 void MainFrame::ShowCandlePatternDialog() { OnMenuNotBuilt(U("K线形态")); }
 void MainFrame::ShowStrategySignalDialog() { OnMenuNotBuilt(U("策略信号")); }
 void MainFrame::ShowIndicatorSettingsDialog() { OnMenuNotBuilt(U("参数与复权")); }
+
+void MainFrame::OnCandidatePoolLoaded(const std::shared_ptr<CandidatePoolRequest>&, const std::string&,
+                                      const std::vector<std::string>&, const std::string& error) {
+    if (!error.empty()) {
+        ShowStatusMessage(U("拉取候选池失败: ") + wxString::FromUTF8(FormatApiErrorMessage(error)));
+        return;
+    }
+    OnMenuNotBuilt(U("量化选股"));
+}

@@ -13,3 +13,9 @@ wxString U(const char* text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 void MainFrame::ShowF10Dialog() { OnMenuNotBuilt(U("F10个股资料")); }
+void MainFrame::ShowInfoDetailDialog(const NewsItem&) { OnMenuNotBuilt(U("资讯详情")); }
+void MainFrame::ShowStockPoolDetail(const StockPoolItem&) { OnMenuNotBuilt(U("股票池详情")); }
+void MainFrame::ShowGubaPostDialog(const GubaPost&) { OnMenuNotBuilt(U("股吧详情")); }
+void MainFrame::ShowEarningsReportsDialog(const std::string&, const wxString& title, const std::string&) {
+    OnMenuNotBuilt(title);
+}

@@ -264,7 +264,8 @@ def run_checks(proc, started, home):
           == ["自选 0", "上涨 0", "下跌 0", "平盘 0"], "the summary strip reads its four counts")
     status_bar = named("状态栏", pyatspi.ROLE_PANEL)
     status_label = status_bar[0].getChildAtIndex(0) if status_bar and status_bar[0].childCount else None
-    check(status_label is not None and status_label.name == "就绪", "the status line reads 就绪")
+    check(status_label is not None and status_label.name == "请选择左侧导航",
+          "the status line reads the navigation root's 请选择左侧导航")
     sort = named("排序", pyatspi.ROLE_COMBO_BOX)
     if sort:
         items = [o.name for o in walk(sort[0]) if o.getRole() == pyatspi.ROLE_MENU_ITEM]
