@@ -18,6 +18,10 @@ function(kq_add_gui_test_dir dir)
     return()
   endif()
   string(REPLACE "/" "_" name "test_${dir}")
+  # The views' tests share the toolkit environment and helpers of the shell's tests.
+  if(dir STREQUAL "ui")
+    list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/app/gui_support_test.cpp)
+  endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE kq_gui kq_gui_test_support kq_gui_test_environment kq_test_support kq_test_main
                                         GTest::gmock)
