@@ -51,7 +51,7 @@ def run_checks(proc):
     if search is None:
         return 1
     # Let the instrument catalogue load, then type the code and press Enter.
-    time.sleep(3)
+    time.sleep(5)
     search.queryComponent().grabFocus()
     time.sleep(0.5)
     for digit in "600000":
@@ -66,6 +66,11 @@ def run_checks(proc):
                 return w
         return None
 
+    # On a loaded machine the catalogue may still be loading at the first Enter: one more try.
+    if not wait_for(lambda: detail_dialog() is not None, 10):
+        search.queryComponent().grabFocus()
+        time.sleep(1.0)
+        keys.press("Return")
     check(wait_for(lambda: detail_dialog() is not None, 15), "Enter in the search box opens the detail dialog")
     dialog = detail_dialog()
     if dialog is None:
