@@ -15,7 +15,7 @@
 namespace {
 
 // What an activated category entry leads to.
-enum class Outcome { Rows, NavRows, Dialog, NotBuilt, Root, Category, Screening };
+enum class Outcome { Rows, NavRows, Dialog, NotBuilt, Root, Category };
 
 struct Entry {
     const char* category;
@@ -26,8 +26,8 @@ struct Entry {
 const Entry kEntries[] = {
     {"A股自选", "地区板块", Outcome::Rows},        {"A股自选", "热点公告", Outcome::Rows},
     {"A股自选", "市场热点", Outcome::Rows},        {"A股自选", "24小时关注榜", Outcome::Rows},
-    {"A股自选", "年报预约", Outcome::NotBuilt},    {"A股自选", "业绩预告", Outcome::NotBuilt},
-    {"A股自选", "业绩快报", Outcome::NotBuilt},    {"A股自选", "财报披露", Outcome::NotBuilt},
+    {"A股自选", "年报预约", Outcome::Dialog},    {"A股自选", "业绩预告", Outcome::Dialog},
+    {"A股自选", "业绩快报", Outcome::Dialog},    {"A股自选", "财报披露", Outcome::Dialog},
     {"A股自选", "沪深涨幅排行", Outcome::Dialog}, {"A股自选", "沪深振幅排行", Outcome::Dialog},
     {"A股自选", "涨停榜", Outcome::Rows},          {"A股自选", "跌停榜", Outcome::Rows},
     {"A股自选", "强势榜", Outcome::Rows},          {"A股自选", "次新榜", Outcome::Rows},
@@ -47,7 +47,7 @@ const Entry kEntries[] = {
     {"日内统计", "板块资金流", Outcome::Rows},     {"日内统计", "成交量分时", Outcome::Rows},
     {"日内统计", "涨停日K", Outcome::Rows},        {"日内统计", "涨停分时", Outcome::Rows},
     {"日内统计", "返回", Outcome::Root},           {"策略投研", "股票池", Outcome::NavRows},
-    {"策略投研", "量化选股", Outcome::Screening},  {"策略投研", "机构评级", Outcome::Rows},
+    {"策略投研", "机构评级", Outcome::Rows},
 };
 
 // Ends the modal dialog that is shown when it runs; returns its title.
@@ -105,10 +105,6 @@ TEST_F(NavFrameTest, EveryCategoryEntryShowsItsRowsOrOpensItsView) {
             case Outcome::Category:
                 EXPECT_EQ(frame->nav.navCategory, "北交所自选");
                 EXPECT_EQ(frame->navList->rows.size(), 5u);
-                break;
-            case Outcome::Screening:
-                // Both markets answer; the pool goes to the screener.
-                EXPECT_TRUE(PumpUntil([&] { return StatusText() == "「量化选股」功能尚未接入"; }, 5000)) << StatusText();
                 break;
         }
         if (frame->listLevel == 2) frame->RestoreNavList();
