@@ -62,7 +62,8 @@ def run_checks(proc):
 
     def detail_dialog():
         for w in windows(app):
-            if w.name == "行情详情":
+            # A window that is going away reads as None while it is being removed.
+            if w is not None and w.name == "行情详情":
                 return w
         return None
 
