@@ -176,8 +176,6 @@ TEST_F(FrameTest, MenuCommandsDispatchToTheirActions) {
         event.SetEventObject(frame);
         frame->ProcessWindowEvent(event);
     };
-    menu(3005);
-    EXPECT_EQ(StatusText(), "「全球指数」功能尚未接入");
     menu(3008);  // needs a selected watch stock
     EXPECT_EQ(StatusText(), "请先在自选股中加载并选中股票");
     frame->watchStocks.push_back(StockItem{"浦发银行", "600000", "sh"});
@@ -187,7 +185,8 @@ TEST_F(FrameTest, MenuCommandsDispatchToTheirActions) {
     EXPECT_EQ(StatusText(), "请先在自选股中选中股票");
     frame->watchList->SetSelection(0);
     // The analysis views are modal dialogs: each is noted and closed from inside its loop.
-    for (const auto& [id, title] : {std::pair{3010, "历史均线"}, std::pair{3014, "指标 - 参数与复权"}}) {
+    for (const auto& [id, title] : {std::pair{3005, "全球指数"}, std::pair{3010, "历史均线"},
+                                    std::pair{3014, "指标 - 参数与复权"}}) {
         std::string opened;
         RunLater([&opened] {
             for (wxWindow* window : wxTopLevelWindows) {
