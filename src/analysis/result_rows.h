@@ -8,6 +8,8 @@
 struct ResultRow {
     std::string key;
     std::string value;
+
+    bool operator==(const ResultRow&) const = default;
 };
 
 using ResultRows = std::vector<ResultRow>;

@@ -1,7 +1,7 @@
 #pragma once
 // Accessible objects of our own. The toolkit offers none on GTK, so these carry the operations,
-// status codes, roles and state bits the program's windows answer with, and the ATK bridge
-// (platform/gui/atk_bridge.h) publishes them on the GTK widgets. GUI thread only.
+// status codes, roles and state bits the program's windows answer with, and the registered
+// publisher (the platform's accessibility layer) takes them to the screen reader. GUI thread only.
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
@@ -68,6 +68,8 @@ public:
     virtual AccStatus GetState(int childId, long* state);
     // Screen rectangle of the window (0) or of a row.
     virtual AccStatus GetLocation(wxRect& rect, int elementId);
+    // The row that has the keyboard cursor (its child id), 0 for none.
+    virtual AccStatus GetFocus(int* childId);
 
 private:
     wxWindow* window_;
@@ -115,7 +117,54 @@ public:
     AccStatus GetRole(int childId, AccRole* role) override;
     AccStatus GetState(int childId, long* state) override;
     AccStatus GetLocation(wxRect& rect, int elementId) override;
+    AccStatus GetFocus(int* childId) override;
 };
+
+// Where the accessible objects reach the screen reader: the platform's accessibility layer
+// implements this and is registered at start-up; tests may register a recording one.
+class AccessiblePublisher {
+public:
+    virtual ~AccessiblePublisher() = default;
+    // Name, role and description of the window from its accessible object, else from its window
+    // name when publishName is true.
+    virtual void PublishWindow(wxWindow* window, bool publishName) = 0;
+    // The window is going away.
+    virtual void ForgetWindow(wxWindow* window) = 0;
+    // Reads a text that appeared on a window that does not have the focus.
+    virtual void Announce(wxWindow* source, const wxString& text) = 0;
+    // One event (name change, focus, selection, value change) of the window (child 0) or a row.
+    virtual void PassEvent(int eventType, wxWindow* window, int childId) = 0;
+};
+
+// Registers the publisher (not owned; null for none) and returns the one it replaces.
+AccessiblePublisher* SetAccessiblePublisher(AccessiblePublisher* publisher);
+// Publishes the window through the registered publisher, if any.
+void PublishAccessibleWindow(wxWindow* window, bool publishName);
+
+class wxListCtrl;
+
+// The rows of a report list control (drawn by the toolkit's generic list, which gives them to no
+// one): the object sits on the list's inner window that takes the focus, each row reads its cells
+// as "header value" joined by "，".
+class ListCtrlAccessible : public AccessibleObject {
+public:
+    ListCtrlAccessible(wxWindow* focusWindow, wxListCtrl* list) : AccessibleObject(focusWindow), list_(list) {}
+    AccStatus GetName(int childId, wxString* name) override;
+    AccStatus GetChildCount(int* childCount) override;
+    AccStatus GetRole(int childId, AccRole* role) override;
+    AccStatus GetState(int childId, long* state) override;
+    AccStatus GetLocation(wxRect& rect, int elementId) override;
+    AccStatus GetFocus(int* childId) override;
+
+private:
+    wxListCtrl* list_;
+};
+
+// Gives a report list control its row object (once) and passes its cursor and selection moves on.
+// The naming pass does this for every list control it meets.
+void ExposeListCtrlRows(wxListCtrl* list);
+// The text a row of a report list control reads.
+wxString ListCtrlRowText(wxListCtrl* list, long row);
 
 // Gives a window its accessible object (owned by the window from now on, deleted with it) and
 // publishes it to the platform. Passing null removes it.

@@ -13,7 +13,6 @@
 #include <wx/textctrl.h>
 #include <wx/vlbox.h>
 
-#include "platform/gui/atk_bridge.h"
 #include "speech/accessible.h"
 
 namespace {
@@ -91,7 +90,7 @@ bool HasCustomWindowName(wxWindow* window) {
 void SetAccessibleWindowName(wxWindow* window, const wxString& name) {
     if (!window) return;
     if (window->GetName() != name) window->SetName(name);
-    atk_bridge::PublishWindow(window, true);
+    PublishAccessibleWindow(window, true);
 }
 
 void ApplyAccessibleName(wxWindow* window, const wxString& label) {
@@ -129,12 +128,14 @@ void NameAccessibleAreas(wxWindow* window) {
                    dynamic_cast<wxListBox*>(child) || dynamic_cast<wxListCtrl*>(child)) {
             ApplyAccessibleName(child, pendingLabel);
             pendingLabel.clear();
+            // The rows of a report list reach the screen reader through an object of ours.
+            if (auto* list = dynamic_cast<wxListCtrl*>(child)) ExposeListCtrlRows(list);
         }
         NameAccessibleAreas(child);
     }
     // Names that were custom before the pass reach the platform too; objects of our own speak
     // for themselves.
-    atk_bridge::PublishWindow(window, HasCustomWindowName(window));
+    PublishAccessibleWindow(window, HasCustomWindowName(window));
 }
 
 // ---------------------------------------------------------------------------------------------

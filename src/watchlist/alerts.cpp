@@ -127,7 +127,7 @@ void MainFrame::ShowAlertTriggeredDialog(const wxString& title, const wxString& 
     });
 }
 
-void MainFrame::ShowAddAlertDialog(StockItem stock) {
+void MainFrame::ShowAddAlertDialog(const StockItem& stock) {
     wxDialog dialog(this, wxID_ANY, U("添加预警"), wxDefaultPosition, wxSize(360, 200));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(new wxStaticText(&dialog, wxID_ANY, U("预警价格")), 0, wxLEFT | wxTOP, 8);
@@ -223,8 +223,8 @@ void MainFrame::ClearAllAlerts() {
 // The alerts as rows of the content list (list mode 6).
 void MainFrame::ShowAlertListView() {
     if (!watchList) return;
-    listMode = 6;
-    watchStocks.clear();
+    listMode = kListModeAlerts;
+    nav.stockRows.clear();
     UpdateListHeaderLabel();
     SaveAndClearNavList();
     WatchListControl* target = overlayActive && navList ? navList : watchList;

@@ -205,16 +205,6 @@ RemoveOutcome ClassifyRemoveReply(const ApiResponse& reply) {
 // ---------------------------------------------------------------------------------------------
 // Sorting
 
-const char* SortModeName(int32_t mode) {
-    switch (mode) {
-        case kSortChangeDesc: return "涨幅↓";
-        case kSortChangeAsc: return "涨幅↑";
-        case kSortCode: return "代码↑";
-        case kSortName: return "名称↑";
-        default: return "默认";
-    }
-}
-
 void SortWatchStocks(std::vector<StockItem>& stocks, int32_t mode, const SortValueLookup& lookup) {
     if (mode < kSortChangeDesc || mode > kSortName || stocks.size() < 2) return;
     struct Key {

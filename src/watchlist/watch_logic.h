@@ -64,7 +64,6 @@ inline constexpr int32_t kSortChangeAsc = 2;
 inline constexpr int32_t kSortCode = 3;
 inline constexpr int32_t kSortName = 4;
 
-const char* SortModeName(int32_t mode);
 // Change percent of a stock's cached quote; false when it has none.
 using SortValueLookup = std::function<bool(const StockItem& stock, double* changePercent)>;
 // Stable sort in the mode's order. Each row's key is computed once per sort. Modes 1 and 2: rows with

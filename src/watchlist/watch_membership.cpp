@@ -24,10 +24,10 @@ void MainFrame::AddLocalWatchItem(const StockItem& stock) {
     SetStockWatchedFlag(ComparableStockCode(stock), true);
     if (GetCurrentListTitle() != U("自选股")) return;
     const std::string key = MakeInstrumentKey(stock);
-    const bool present = std::any_of(watchItems.begin(), watchItems.end(),
+    const bool present = std::any_of(watchStocks.begin(), watchStocks.end(),
                                      [&key](const StockItem& item) { return MakeInstrumentKey(item) == key; });
     if (present) return;
-    watchItems.insert(watchItems.begin(), stock);
+    watchStocks.insert(watchStocks.begin(), stock);
     RefreshMainList();
 }
 
@@ -35,9 +35,9 @@ void MainFrame::RemoveLocalWatchItem(const std::string& code) {
     const std::string key = WatchKeyOfCode(code);
     SetStockWatchedFlag(code, false);
     if (GetCurrentListTitle() != U("自选股")) return;
-    auto end = RemoveIfStockItems(watchItems.begin(), watchItems.end(), key);
-    if (end == watchItems.end()) return;
-    watchItems.erase(end, watchItems.end());
+    auto end = RemoveIfStockItems(watchStocks.begin(), watchStocks.end(), key);
+    if (end == watchStocks.end()) return;
+    watchStocks.erase(end, watchStocks.end());
     RefreshMainList();
 }
 

@@ -290,8 +290,8 @@ void MainFrame::HandleAddWatchThenMoveResult(const ApiResponse& reply, const Sto
 
 bool MainFrame::GetContextMenuStock(int row, StockItem* out) const {
     if (!out || !watchList || row < 0) return false;
-    if (static_cast<size_t>(row) < watchStocks.size()) {
-        *out = watchStocks[static_cast<size_t>(row)];
+    if (static_cast<size_t>(row) < nav.stockRows.size()) {
+        *out = nav.stockRows[static_cast<size_t>(row)];
         return !out->code.empty();
     }
     return false;
@@ -314,8 +314,8 @@ void MainFrame::OpenSelectedListItem() {
     if (!watchList) return;
     const int s = watchList->GetSelection();
     if (listMode == 0) {
-        if (s >= 0 && static_cast<size_t>(s) < watchStocks.size()) {
-            ShowMarketDetailDialog(watchStocks[static_cast<size_t>(s)], false, nullptr);
+        if (s >= 0 && static_cast<size_t>(s) < nav.stockRows.size()) {
+            ShowMarketDetailDialog(nav.stockRows[static_cast<size_t>(s)], false, nullptr);
         }
     }
 }

@@ -5,9 +5,11 @@
 #include <wx/choice.h>
 #include <wx/stattext.h>
 
+#include "app/api_errors.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "platform/device_code.h"
+#include "ui/navigation/code_rules.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
@@ -25,15 +27,18 @@ const char* kWatchListName = "自选股";
 
 }  // namespace
 
-bool MainFrame::IsWatchViewShown() const {
-    return currentCategory == U(kWatchListName) && !overlayActive && listMode == 0;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Categories
 
 void MainFrame::LoadWatchCategories() {
     if (userId <= 0 || sessionToken.empty()) {
+        // The view is the watch view now: it shows no rows of the list it replaced while the login is asked.
+        overlayActive = false;
+        listMode = kListModeStocks;
+        currentCategory = U(kWatchListName);
+        watchStocks.clear();
+        nav.stockRows.clear();
+        RefreshMainList();
         ShowLoginDialog();
         return;
     }
@@ -48,8 +53,8 @@ void MainFrame::LoadWatchCategories() {
     overlayActive = false;
     listMode = 0;
     currentCategory = U(kWatchListName);
-    watchStocks.clear();
-    watchQuoteCache.clear();
+    nav.stockRows.clear();
+    nav.quoteCache.clear();
     RefreshMainList();
     ShowStatusMessage(U("加载自选分类..."));
     MainFrame* self = this;
@@ -136,9 +141,9 @@ void MainFrame::ReloadWatchItems() {
     RememberWatchSelection();
     overlayActive = false;
     listMode = 0;
-    watchItems.clear();
     watchStocks.clear();
-    watchQuoteCache.clear();
+    nav.stockRows.clear();
+    nav.quoteCache.clear();
     RefreshMainList();
     int32_t category = currentCategoryId;
     if (category == 0 && !defaultCategoryIds.empty()) category = defaultCategoryIds.front();
@@ -179,22 +184,22 @@ void MainFrame::HandleWatchItemsResult(const ApiResponse& reply, uint64_t sequen
         return;
     }
     watch::ParsedWatchItems parsed = watch::ParseWatchItems(*reply.json, [this](const std::string& code) {
-        return LookupWatchInstrument(code);
+        return search.catalogue.Find(code);
     });
-    if (parsed.arrayFound && justRemovedWatchItem && currentCategoryId == 0 && parsed.elementCount == 0) {
+    if (parsed.arrayFound && nav.watchItemJustRemoved && currentCategoryId == 0 && parsed.elementCount == 0) {
         // The service may answer the reload after a removal with an empty list once; keep what is shown.
-        justRemovedWatchItem = false;
+        nav.watchItemJustRemoved = false;
         FinishWatchItemsLoad();
         return;
     }
-    justRemovedWatchItem = false;
+    nav.watchItemJustRemoved = false;
     for (const watch::ParsedWatchItem& item : parsed.items) SetStockWatchedFlag(item.stock.code, true);
     std::vector<StockItem> kept = watch::SelectCategoryItems(parsed.items, currentCategoryId, defaultCategoryIds);
 
     currentCategory = U(kWatchListName);
-    watchItems = kept;
     watchStocks = kept;
-    watchQuoteCache.clear();
+    nav.stockRows = kept;
+    nav.quoteCache.clear();
     RefreshMainList();
 
     std::vector<std::string> batchCodes;
@@ -221,7 +226,7 @@ void MainFrame::HandleWatchItemsResult(const ApiResponse& reply, uint64_t sequen
             [self, token, pass](const std::vector<RealtimeQuote>& quotes, const std::string& error) {
                 QueueToFrame(self, token, [self, pass, quotes, error] {
                     if (error.empty()) {
-                        for (const RealtimeQuote& quote : quotes) self->watchQuoteCache[quote.code] = quote;
+                        for (const RealtimeQuote& quote : quotes) self->nav.quoteCache[quote.code] = quote;
                     }
                     self->OnWatchQuotesBatchDone(pass);
                 });
@@ -231,7 +236,7 @@ void MainFrame::HandleWatchItemsResult(const ApiResponse& reply, uint64_t sequen
         apiClient.FetchRealtimeQuote(stock, [self, token, pass, stock](const QuoteData& quote, const std::string& error) {
             QueueToFrame(self, token, [self, pass, stock, quote, error] {
                 if (error.empty() && quote.status != 0) {
-                    self->watchQuoteCache[stock.code] = RealtimeQuote{stock.code, quote.p, quote.ud, quote.pc, quote.t};
+                    self->nav.quoteCache[stock.code] = RealtimeQuote{stock.code, quote.p, quote.ud, quote.pc, quote.t};
                 }
                 self->OnWatchQuotesBatchDone(pass);
             });
@@ -258,7 +263,7 @@ void MainFrame::RefreshWatchQuotes() {
     if (closing.load() || watchQuoteRefreshInFlight || contextMenuOpen || !IsWatchListActive()) return;
     watchQuoteRefreshInFlight = true;
     std::vector<StockItem> stocks;
-    for (const StockItem& stock : watchStocks) {
+    for (const StockItem& stock : nav.stockRows) {
         if (!stock.code.empty()) stocks.push_back(stock);
     }
     if (stocks.empty()) {
@@ -282,7 +287,7 @@ void MainFrame::HandleWatchQuoteRefresh(const std::shared_ptr<WatchQuotePass>& p
                                         const QuoteData& quote, const std::string& error) {
     if (closing.load()) return;
     if (error.empty() && quote.status != 0) {
-        watchQuoteCache[stock.code] = RealtimeQuote{stock.code, quote.p, quote.ud, quote.pc, quote.t};
+        nav.quoteCache[stock.code] = RealtimeQuote{stock.code, quote.p, quote.ud, quote.pc, quote.t};
         pass->changed = true;
     }
     if (--pass->outstanding >= 1) return;
@@ -293,22 +298,48 @@ void MainFrame::HandleWatchQuoteRefresh(const std::shared_ptr<WatchQuotePass>& p
 // ---------------------------------------------------------------------------------------------
 // Sorting
 
+// The watch view's rows are its items in the sort mode's order. Other stock lists (rankings, market lists)
+// keep the rows they were given.
 void MainFrame::SortWatchRows() {
-    if (currentCategory == U(kWatchListName)) watchStocks = watchItems;
-    if (watchSortMode == watch::kSortDefault || watchStocks.size() < 2) return;
-    watch::SortWatchStocks(watchStocks, watchSortMode, [this](const StockItem& stock, double* changePercent) {
-        return LookupWatchSortValue(stock, changePercent);
-    });
+    if (currentCategory != U(kWatchListName) || overlayActive || listMode != kListModeStocks) return;
+    nav.stockRows = watchStocks;
+    if (nav.watchSortMode != watch::kSortDefault && nav.stockRows.size() >= 2) {
+        watch::SortWatchStocks(nav.stockRows, nav.watchSortMode, [this](const StockItem& stock, double* changePercent) {
+            return LookupWatchSortValue(stock, changePercent);
+        });
+    }
 }
 
 bool MainFrame::LookupWatchSortValue(const StockItem& stock, double* changePercent) const {
     RealtimeQuote quote;
-    if (!watch::FindQuoteInCache(watchQuoteCache, stock, &quote)) return false;
+    if (!FindCachedQuote(stock, &quote)) return false;
     if (changePercent) *changePercent = quote.pc;
     return true;
 }
 
-wxString MainFrame::GetWatchSortModeName() const { return U(watch::SortModeName(watchSortMode)); }
+wxString MainFrame::GetWatchSortModeName() const { return Utf8ToWx(WatchSortModeName(nav.watchSortMode)); }
+
+// The US list of "美股自选" with its quotes; without quotes it still shows its stocks.
+void MainFrame::HandleUsListQuotesResult(const std::vector<StockItem>& stocks, const std::vector<RealtimeQuote>& quotes,
+                                         const std::string& error) {
+    if (closing.load()) return;
+    if (!error.empty() || quotes.empty()) {
+        const std::string message = error.empty() ? std::string("no_quotes") : error;
+        ShowStatusMessage(U("美股报价获取失败，已展示基础列表: ") + Utf8ToWx(FormatApiErrorMessage(message)));
+        ShowStockRows(stocks);
+        return;
+    }
+    QuotePriceMap prices;
+    QuoteCodeMap codes;
+    for (const RealtimeQuote& quote : quotes) {
+        const std::string bare = SplitStockCode(quote.code, nullptr);
+        if (bare.empty()) continue;
+        prices[bare] = {quote.p, quote.pc};
+        codes[bare] = JoinCodeAndMarket(bare, "us");
+    }
+    ShowQuotedStockRows(stocks, prices, codes);
+    ShowStatusMessage(U("美股自选报价已更新"));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Selection and focus
@@ -318,17 +349,17 @@ void MainFrame::RememberWatchSelection() {
     const int s = watchList->GetSelection();
     if (s == wxNOT_FOUND) return;
     rememberedWatchIndex = s;
-    if (static_cast<size_t>(s) < watchStocks.size()) rememberedWatchCode = watchStocks[static_cast<size_t>(s)].code;
+    if (static_cast<size_t>(s) < nav.stockRows.size()) rememberedWatchCode = nav.stockRows[static_cast<size_t>(s)].code;
 }
 
 void MainFrame::RestoreWatchSelection() {
     if (!watchList || watchList->GetRowCount() == 0) return;
     const int target =
-        watch::RestoreTarget(watchStocks, watchList->GetRowCount(), rememberedWatchCode, rememberedWatchIndex);
+        watch::RestoreTarget(nav.stockRows, watchList->GetRowCount(), rememberedWatchCode, rememberedWatchIndex);
     if (watchList->GetSelection() != target) watchList->SetSelection(target);
     rememberedWatchIndex = target;
-    if (static_cast<size_t>(target) < watchStocks.size()) {
-        rememberedWatchCode = watchStocks[static_cast<size_t>(target)].code;
+    if (static_cast<size_t>(target) < nav.stockRows.size()) {
+        rememberedWatchCode = nav.stockRows[static_cast<size_t>(target)].code;
     }
 }
 
@@ -361,8 +392,8 @@ void MainFrame::OnWatchListSelected(wxCommandEvent&) {
 }
 
 void MainFrame::ApplyPendingWatchFocus() {
-    if (!pendingWatchFocus) return;
-    pendingWatchFocus = false;
+    if (!nav.pendingWatchFocus) return;
+    nav.pendingWatchFocus = false;
     if (currentCategory == U(kWatchListName) && categoryChoice && categoryChoice->IsShown() &&
         categoryChoice->IsEnabled()) {
         categoryChoice->SetFocus();
@@ -371,40 +402,8 @@ void MainFrame::ApplyPendingWatchFocus() {
     }
 }
 
-void MainFrame::SaveAndClearNavList() {
-    if (!overlayActive) {
-        if (watchList) watchList->ClearRows();
-        return;
-    }
-    if (!navList) return;
-    if (listLevel != 2) {
-        savedNavLevel = listLevel;
-        savedNavSelection = navList->GetSelection();
-        savedNavTexts.clear();
-        for (int i = 0; i < navList->GetRowCount(); ++i) {
-            savedNavTexts.push_back(Utf8ToWx(navList->GetRowText(static_cast<unsigned>(i))));
-        }
-    }
-    listLevel = 2;
-    navList->ClearRows();
-}
-
-void MainFrame::RestoreNavList() {
-    if (listLevel != 2 || !navList) return;
-    navList->ClearRows();
-    for (const wxString& text : savedNavTexts) navList->AppendTextRow(text.utf8_string());
-    listLevel = savedNavLevel;
-    overlayActive = false;
-    const int count = navList->GetRowCount();
-    if (savedNavSelection >= 0 && savedNavSelection < count) {
-        navList->SetSelection(savedNavSelection);
-    } else if (count > 0) {
-        navList->SetSelection(0);
-    }
-}
-
 wxString MainFrame::GetCurrentListTitle() const {
-    if (IsWatchViewShown()) return U(kWatchListName);
+    if (IsWatchCategoryActive()) return U(kWatchListName);
     if (!currentCategory.empty()) return currentCategory;
     return U("内容");
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/weakref.h>
 
 #include "app/main_frame.h"
@@ -19,6 +20,33 @@
 #include "standin/standin_server.h"
 #include "support/loopback_server.h"
 #include "support/scratch_dir.h"
+
+// While installed (wxEvtHandler::AddFilter), declines the login window each time it opens, from inside its
+// loop, and counts it: for tests that run logged out through views that ask for the login.
+class LoginDecliner : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() != wxEVT_SHOW || !static_cast<wxShowEvent&>(event).IsShown()) return Event_Skip;
+        auto* dialog = dynamic_cast<wxDialog*>(event.GetEventObject());
+        if (!dialog || dialog->GetName() != wxString::FromUTF8("会员中心登录")) return Event_Skip;
+        ++declined;
+        wxWeakRef<wxDialog> shown(dialog);
+        wxTheApp->CallAfter([shown] {
+            if (shown && shown->IsModal()) shown->EndModal(wxID_CANCEL);
+        });
+        return Event_Skip;
+    }
+    int declined = 0;
+};
+
+// Installs a LoginDecliner for its lifetime.
+struct ScopedLoginDecliner {
+    ScopedLoginDecliner() { wxEvtHandler::AddFilter(&decliner); }
+    ~ScopedLoginDecliner() { wxEvtHandler::RemoveFilter(&decliner); }
+    ScopedLoginDecliner(const ScopedLoginDecliner&) = delete;
+    ScopedLoginDecliner& operator=(const ScopedLoginDecliner&) = delete;
+    LoginDecliner decliner;
+};
 
 class FrameTest : public ::testing::Test {
 protected:
@@ -59,6 +87,9 @@ protected:
         return documents.path() + "/RadAzIruzor/apps/varnel/" + name;
     }
     std::string StatusText() const { return frame->statusLine->statusDisplayText().utf8_string(); }
+    // The last message itself, without the server-state prefix that the display puts before it (the
+    // frame's start-up downloads may already have marked the server unreachable).
+    std::string LastStatus() const { return frame->statusLine->lastStatusText().utf8_string(); }
     bool Played(const std::string& cue) const {
         for (const std::string& path : sounds->played) {
             if (path.size() >= cue.size() + 4 && path.compare(path.size() - cue.size() - 4, cue.size(), cue) == 0) {

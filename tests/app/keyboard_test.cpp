@@ -1,5 +1,6 @@
 // Real key presses on the shown main window (through the X server): each key's command must arrive.
 // A command arrives when its window opens, or, for a view still to come, when the status line says so.
+#include <gtk/gtk.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
@@ -111,19 +112,32 @@ TEST_F(KeyTest, FunctionKeysAndShortcutsReachTheirCommands) {
         {"Ctrl+Alt+3", '3', wxMOD_CONTROL | wxMOD_ALT, "「历史均线」功能尚未接入"},
         {"Ctrl+Alt+4", '4', wxMOD_CONTROL | wxMOD_ALT, "「指标总览」功能尚未接入"},
         {"F2", WXK_F2, 0, "「分时均线」功能尚未接入"},
-        {"Ctrl+J", 'J', wxMOD_CONTROL, "「实时成交」功能尚未接入"},
         {"Ctrl+C", 'C', wxMOD_CONTROL, "已复制股票代码: 600000"},
     };
     for (const Case& c : cases) {
         FocusOn(frame->watchList);
         EXPECT_TRUE(Arrives(c.key, c.modifiers, c.status)) << c.name << " from the watch list: " << StatusText();
     }
+    // Ctrl+J opens the realtime trades dialog of the selected stock.
+    FocusOn(frame->watchList);
+    const int before = closer.opened;
+    std::string title;
+    closer.whileOpen = [&title](wxDialog* dialog) { title = dialog->GetTitle().utf8_string(); };
+    sim.Char('J', wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return closer.opened > before && !title.empty(); }, 3000)) << "Ctrl+J";
+    EXPECT_EQ(title, "实时交易行情");
+    closer.whileOpen = nullptr;
     // The function keys belong to the frame wherever the focus is in it.
     for (const Case& c : {cases[0], cases[1], cases[2]}) {
         FocusOn(frame->searchCtrl);
         EXPECT_TRUE(Arrives(c.key, c.modifiers, c.status)) << c.name << " from the search field: " << StatusText();
     }
     EXPECT_EQ(menusOpened, 0) << "F10 must not open the menu bar";
+    // The toolkit's own menu-bar key is off for the program, whatever takes F10 first.
+    gchar* menuBarKey = nullptr;
+    g_object_get(gtk_settings_get_default(), "gtk-menu-bar-accel", &menuBarKey, nullptr);
+    EXPECT_STREQ(menuBarKey ? menuBarKey : "", "");
+    g_free(menuBarKey);
 }
 
 TEST_F(KeyTest, AccessKeysOpenTheMenusButAltCAndAltDStayWithTheFrame) {

@@ -57,7 +57,8 @@ TEST_F(FrameTest, WindowTreeCarriesTheNamesAndInitialState) {
     EXPECT_EQ(frame->categoryChoice->GetName(), U("分类"));
     EXPECT_NE(Named(frame, "快捷提示"), nullptr);
 
-    EXPECT_EQ(frame->statusLabel->GetLabel(), U("就绪"));
+    // The navigation root, shown at the end of the layout, asks for a choice.
+    EXPECT_EQ(frame->statusLabel->GetLabel(), U("请选择左侧导航"));
     EXPECT_EQ(frame->summaryCountLabel->GetLabel(), U("自选 0"));
     EXPECT_EQ(frame->summaryFlatLabel->GetLabel(), U("平盘 0"));
     EXPECT_EQ(frame->watchStatusLabel->GetLabel(), U("刷新: 开启 | 排序: 默认顺序 | 更新: --:--:--"));
@@ -116,8 +117,8 @@ TEST_F(FrameTest, StartUpWritesDefaultPreferencesAndStartsTimers) {
     EXPECT_EQ(frame->periodicTimer.GetInterval(), 60000);
     EXPECT_FALSE(frame->broadcastTimer.IsRunning());
     EXPECT_FALSE(frame->exitTimer.IsRunning());
-    // No saved login: no login starts and the status line keeps its text.
-    EXPECT_EQ(frame->statusLabel->GetLabel(), U("就绪"));
+    // No saved login: no login starts and the status line keeps the navigation root's text.
+    EXPECT_EQ(frame->statusLabel->GetLabel(), U("请选择左侧导航"));
     // The first-focus call made the watch view current.
     EXPECT_EQ(frame->currentCategory, U("自选股"));
 }
@@ -175,8 +176,6 @@ TEST_F(FrameTest, MenuCommandsDispatchToTheirActions) {
         event.SetEventObject(frame);
         frame->ProcessWindowEvent(event);
     };
-    menu(3005);
-    EXPECT_EQ(StatusText(), "「全球指数」功能尚未接入");
     menu(3008);  // needs a selected watch stock
     EXPECT_EQ(StatusText(), "请先在自选股中加载并选中股票");
     frame->watchStocks.push_back(StockItem{"浦发银行", "600000", "sh"});
@@ -185,10 +184,22 @@ TEST_F(FrameTest, MenuCommandsDispatchToTheirActions) {
     menu(3009);
     EXPECT_EQ(StatusText(), "请先在自选股中选中股票");
     frame->watchList->SetSelection(0);
-    menu(3010);
-    EXPECT_EQ(StatusText(), "「历史均线」功能尚未接入");
-    menu(3014);
-    EXPECT_EQ(StatusText(), "「参数与复权」功能尚未接入");
+    // The analysis views are modal dialogs: each is noted and closed from inside its loop.
+    for (const auto& [id, title] : {std::pair{3005, "全球指数"}, std::pair{3010, "历史均线"},
+                                    std::pair{3014, "指标 - 参数与复权"}}) {
+        std::string opened;
+        RunLater([&opened] {
+            for (wxWindow* window : wxTopLevelWindows) {
+                auto* dialog = dynamic_cast<wxDialog*>(window);
+                if (dialog && dialog->IsModal()) {
+                    opened = dialog->GetTitle().utf8_string();
+                    dialog->EndModal(wxID_CANCEL);
+                }
+            }
+        }, 300);
+        menu(id);
+        EXPECT_EQ(opened, title);
+    }
     // The accelerator commands.
     menu(6001);
     EXPECT_EQ(wxWindow::FindFocus(), frame->searchCtrl);
@@ -217,7 +228,7 @@ TEST_F(FrameTest, AltKeysReachTheAcceleratorTableBeforeTheMenus) {
     }
     // Ctrl+Alt+1 comes from the menu's own accelerator.
     sim.Char('1', wxMOD_CONTROL | wxMOD_ALT);
-    EXPECT_TRUE(PumpUntil([this] { return StatusText() == "请先在自选股中加载并选中股票"; }, 2000)) << StatusText();
+    EXPECT_TRUE(PumpUntil([this] { return LastStatus() == "请先在自选股中加载并选中股票"; }, 2000)) << LastStatus();
 }
 
 TEST_F(FrameTest, TabCyclesTheMainAreas) {
@@ -237,7 +248,9 @@ TEST_F(FrameTest, TabCyclesTheMainAreas) {
     sim.Char(WXK_TAB, wxMOD_SHIFT);
     EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000));
 
-    // The cycle itself, outside the watch view: only the search field and the two lists.
+    // The cycle itself, outside the watch view: only the search field and the two lists. Returning to the
+    // watch view logged out asks for the login, which is declined here.
+    ScopedLoginDecliner declineLogin;
     frame->currentCategory = U("新闻");
     frame->watchList->SetFocus();
     PumpUntil([this] { return wxWindow::FindFocus() == frame->watchList; }, 2000);
@@ -248,6 +261,7 @@ TEST_F(FrameTest, TabCyclesTheMainAreas) {
     ASSERT_TRUE(frame->CycleFocusArea(true));
     EXPECT_EQ(wxWindow::FindFocus(), frame->watchList);
     EXPECT_EQ(frame->currentCategory, U("自选股")) << "Tab into the watch list returns to the watch view";
+    EXPECT_EQ(declineLogin.decliner.declined, 1);
 }
 
 TEST_F(FrameTest, WatchListKeysNeedASelectedStock) {

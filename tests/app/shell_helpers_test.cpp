@@ -70,7 +70,7 @@ TEST_F(FrameTest, PromptDateYmdKeepsTheDigits) {
         EXPECT_EQ(initial, "20240105");
         EXPECT_EQ(result, c.result) << c.typed;
         if (*c.status && std::string(c.status) != "就绪") {
-            EXPECT_EQ(StatusText(), c.status) << c.typed;
+            EXPECT_EQ(LastStatus(), c.status) << c.typed;
         } else {
             EXPECT_EQ(StatusText(), before) << c.typed;
         }
@@ -94,8 +94,18 @@ TEST_F(FrameTest, CtrlCCopiesTheSelectedWatchCode) {
     wxTheClipboard->Close();
     EXPECT_EQ(data.GetText(), "600000");
     // F2 with a selected stock goes to the intraday moving-average view.
+    std::string opened;
+    RunLater([&opened] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (dialog && dialog->IsModal()) {
+                opened = dialog->GetTitle().utf8_string();
+                dialog->EndModal(wxID_CANCEL);
+            }
+        }
+    }, 300);
     SendKey(frame->watchList, WXK_F2);
-    EXPECT_EQ(StatusText(), "「分时均线」功能尚未接入");
+    EXPECT_EQ(opened, "分时均线");
 }
 
 TEST(DialogKeysTest, EscapeAndBackspaceEndTheDialogOutsideTextInput) {

@@ -26,6 +26,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/gui/atk_bridge.h"
 #include "speech/accessible.h"
 #include "speech/accessible_naming.h"
 
@@ -71,6 +72,8 @@ public:
         }
         if (!gtk_widget_get_mapped(topWidget)) problems_.push_back("the window is not shown");
         MapWxWindows(top_);
+        // The accessible types the program installs at start-up, before the first object is made.
+        atk_bridge::InstallTypes();
         AtkObject* topAccessible = gtk_widget_get_accessible(topWidget);
         CollectTree(topAccessible);
         CheckTopLevel(topWidget, topAccessible);
@@ -178,8 +181,11 @@ private:
     // The name the naming rules give a control: the program's accessible object or its own window
     // name when it set one; a button or check box its label; a field its hint, else the static text
     // before it.
-    static std::string ExpectedName(wxWindow* w, const wxString& pendingLabel, std::string* source) {
-        if (AccessibleObject* object = GetWindowAccessible(w)) {
+    static std::string ExpectedName(wxWindow* w, wxWindow* focusWindow, const wxString& pendingLabel,
+                                    std::string* source) {
+        AccessibleObject* object = GetWindowAccessible(focusWindow);
+        if (!object) object = GetWindowAccessible(w);
+        if (object) {
             wxString name;
             if (object->GetName(0, &name) == kAccOk) {
                 *source = "its accessible object";
@@ -260,13 +266,14 @@ private:
     }
 
     void CheckControlName(wxWindow* w, const wxString& pendingLabel) {
-        GtkWidget* widget = w->GetConnectWidget();
-        if (auto* listCtrl = dynamic_cast<wxListCtrl*>(w)) widget = ListFocusWindow(listCtrl)->GetConnectWidget();
+        wxWindow* focusWindow = w;
+        if (auto* listCtrl = dynamic_cast<wxListCtrl*>(w)) focusWindow = ListFocusWindow(listCtrl);
+        GtkWidget* widget = focusWindow->GetConnectWidget();
         if (!widget) return;
         AtkObject* accessible = gtk_widget_get_accessible(widget);
         const std::string where = Describe(widget);
         std::string source;
-        const std::string expected = ExpectedName(w, pendingLabel, &source);
+        const std::string expected = ExpectedName(w, focusWindow, pendingLabel, &source);
         const std::string found = AtkName(accessible);
         if (expected.empty()) {
             Add(where, "has no label to be named after (found \"" + found + "\")");

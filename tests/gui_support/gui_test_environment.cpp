@@ -1,4 +1,5 @@
-// Linked into every GUI test program. A warning or critical message of the toolkit or its libraries
+// Linked into every GUI test program. The ATK bridge publishes the accessible objects, as the
+// program registers it at start-up. A warning or critical message of the toolkit or its libraries
 // (GTK, GDK, GLib's object system, ATK, Pango...) fails the test that was running when it was printed:
 // such a message means a widget misbehaves (for example a dialog too small for its labels) even
 // when everything the test looks at seems right.
@@ -6,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/gui/atk_bridge.h"
+#include "speech/accessible.h"
 
 namespace {
 
@@ -26,11 +30,14 @@ GLogWriterOutput WriteLogEntry(GLogLevelFlags level, const GLogField* fields, gs
     return g_log_writer_default(level, fields, count, data);
 }
 
-struct Guard {
+struct Environment {
     // Set before the toolkit starts; the writer sees every message, structured or not.
-    Guard() { g_log_set_writer_func(WriteLogEntry, nullptr, nullptr); }
+    Environment() {
+        g_log_set_writer_func(WriteLogEntry, nullptr, nullptr);
+        SetAccessiblePublisher(&atk_bridge::Publisher());
+    }
 };
 
-const Guard guard;
+const Environment environment;
 
 }  // namespace

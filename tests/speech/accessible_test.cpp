@@ -8,6 +8,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <string>
 #include <tuple>
@@ -307,6 +308,14 @@ TEST_F(Accessible, PublishedNamesAndAnnouncementsReachAtk) {
     AnnounceLiveText(other, U("拉取中..."));
     EXPECT_EQ(described, std::vector<std::string>({"拉取中...", "", "拉取中..."}));
     g_signal_handler_disconnect(row0, h);
+
+    // Once the focus leaves the list the text is gone, not read again when the focus comes back.
+    auto* field = new wxTextCtrl(panel, wxID_ANY);
+    field->SetFocus();
+    ASSERT_TRUE(speech_test::RunEventsUntil([field] { return field->HasFocus(); }));
+    EXPECT_STREQ(atk_object_get_description(row0), "");
+    ASSERT_TRUE(FocusList());
+    EXPECT_STREQ(atk_object_get_description(row0), "");
     g_object_unref(row0);
 }
 

@@ -53,6 +53,12 @@ protected:
             << "rows " << frame->watchList->rows.size();
     }
 
+    // The batch reply may carry more codes than are watched; these two are the shown ones.
+    bool QuotesArrived() {
+        return PumpUntil([&] { return frame->nav.quoteCache.count("600000") && frame->nav.quoteCache.count("000001"); },
+                         5000);
+    }
+
     std::vector<std::string> ShownCodes() const {
         std::vector<std::string> codes;
         for (const WatchListRow& row : frame->watchList->rows) codes.push_back(row.code);
@@ -68,7 +74,7 @@ protected:
 
     std::string SelectedCode() const {
         const int s = frame->watchList->GetSelection();
-        return s >= 0 && static_cast<size_t>(s) < frame->watchStocks.size() ? frame->watchStocks[s].code : "";
+        return s >= 0 && static_cast<size_t>(s) < frame->nav.stockRows.size() ? frame->nav.stockRows[s].code : "";
     }
 
     // Runs a context-menu command on the selected row.

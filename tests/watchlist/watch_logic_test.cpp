@@ -147,8 +147,6 @@ TEST(WatchSort, CodeAndNameModesAreStable) {
     auto unchanged = stocks;
     watch::SortWatchStocks(unchanged, watch::kSortDefault, nullptr);
     EXPECT_EQ(Codes(unchanged), Codes(stocks));
-    EXPECT_STREQ(watch::SortModeName(7), "默认");
-    EXPECT_STREQ(watch::SortModeName(1), "涨幅↓");
 }
 
 TEST(WatchSelection, RestoreTargetFollowsTheCodeThenTheIndex) {

@@ -58,7 +58,7 @@ TEST_F(WatchTest, SwitchingCategoriesLoadsTheirItems) {
 TEST_F(WatchTest, EverySortModeOrdersTheRowsAndKeepsTheSelectedStock) {
     LogIn();
     OpenWatchView(2);
-    ASSERT_TRUE(PumpUntil([&] { return frame->watchQuoteCache.size() == 2; }, 5000));
+    ASSERT_TRUE(QuotesArrived());
     frame->watchList->SelectRow(RowOf("600000"), false);
     struct Case {
         int mode;
@@ -82,7 +82,7 @@ TEST_F(WatchTest, EverySortModeOrdersTheRowsAndKeepsTheSelectedStock) {
         frame->sortChoice->SetSelection(mode);
         wxCommandEvent event(wxEVT_CHOICE, frame->sortChoice->GetId());
         frame->OnSortModeChoice(event);
-        const double pf = frame->watchQuoteCache["600000"].pc, pa = frame->watchQuoteCache["000001"].pc;
+        const double pf = frame->nav.quoteCache["600000"].pc, pa = frame->nav.quoteCache["000001"].pc;
         const bool pfFirst = pf == pa ? false : (mode == 1 ? pf > pa : pf < pa);
         EXPECT_EQ(ShownCodes()[0], pfFirst ? "600000" : "000001") << mode;
         EXPECT_EQ(SelectedCode(), "600000") << mode;
@@ -92,18 +92,18 @@ TEST_F(WatchTest, EverySortModeOrdersTheRowsAndKeepsTheSelectedStock) {
 TEST_F(WatchTest, RefreshEveryThreeSecondsKeepsTheSelectedStockAndItsSpokenText) {
     LogIn();
     OpenWatchView(2);
-    ASSERT_TRUE(PumpUntil([&] { return frame->watchQuoteCache.size() == 2; }, 5000));
+    ASSERT_TRUE(QuotesArrived());
     frame->watchList->SelectRow(RowOf("000001"), false);
     const std::string spoken = frame->watchList->rows[RowOf("000001")].accessible_text;
     // 平安银行's price moves with every request the stand-in answers; the second change after the
     // selection's own pass can only come from the 3-second timer.
     for (int change = 0; change < 2; ++change) {
-        const double before = frame->watchQuoteCache["000001"].p;
-        ASSERT_TRUE(PumpUntil([&] { return frame->watchQuoteCache["000001"].p != before; }, 8000)) << change;
+        const double before = frame->nav.quoteCache["000001"].p;
+        ASSERT_TRUE(PumpUntil([&] { return frame->nav.quoteCache["000001"].p != before; }, 8000)) << change;
     }
     PumpUntil([&] { return !frame->watchQuoteRefreshInFlight; }, 3000);
     EXPECT_EQ(SelectedCode(), "000001");
-    EXPECT_EQ(frame->watchList->rows[RowOf("000001")].price_text, watch::FormatPrice(frame->watchQuoteCache["000001"].p));
+    EXPECT_EQ(frame->watchList->rows[RowOf("000001")].price_text, watch::FormatPrice(frame->nav.quoteCache["000001"].p));
     // A refresh does not change what the screen reader was given for the row.
     EXPECT_EQ(frame->watchList->rows[RowOf("000001")].accessible_text, spoken);
 }
@@ -172,7 +172,7 @@ TEST_F(WatchTest, RemoveMoveToCategoryAndAddReachTheService) {
 
     // Add from another stock list: the list variant's "加入自选" files it in the default category.
     frame->currentCategory = U8("A股自选");
-    frame->watchStocks = {StockItem{"招商银行", "600036", "sh"}};
+    frame->nav.stockRows = {StockItem{"招商银行", "600036", "sh"}};
     frame->watchList->ClearRows();
     frame->watchList->AppendTextRow("招商银行 600036");
     frame->watchList->SetSelection(0);
@@ -182,7 +182,7 @@ TEST_F(WatchTest, RemoveMoveToCategoryAndAddReachTheService) {
     EXPECT_EQ(ShownCodes(), (std::vector<std::string>{"600036"}));
     // The same stock again: the service refuses it (409) and its message is shown mapped.
     frame->currentCategory = U8("A股自选");
-    frame->watchStocks = {StockItem{"招商银行", "600036", "sh"}};
+    frame->nav.stockRows = {StockItem{"招商银行", "600036", "sh"}};
     frame->watchList->ClearRows();
     frame->watchList->AppendTextRow("招商银行 600036");
     frame->watchList->SetSelection(0);

@@ -11,6 +11,21 @@
 
 namespace {
 
+// The stock pools are asked by trading date; any date that has no fixture of its own is answered with
+// the pool of the one day kept in the fixtures, so the lists show data on whatever day the client asks.
+ScriptedReply PoolOfAnyDay(const std::string& dir, const RecordedRequest& r) {
+    ScriptedReply reply = StandinServer::FixtureReply(dir, "api", r);
+    static const std::string prefix = "/api/stock/hslt/";
+    if (reply.status != 404 || r.path.rfind(prefix, 0) != 0) return reply;
+    const std::string rest = r.path.substr(prefix.size());  // "<pool>/<date>"
+    const size_t slash = rest.find('/');
+    if (slash != 4 || rest.size() != 4 + 1 + 10) return reply;
+    RecordedRequest kept = r;
+    kept.path = prefix + rest.substr(0, 5) + "2024-01-15";
+    kept.target = kept.path;
+    return StandinServer::FixtureReply(dir, "api", kept);
+}
+
 // A working account and cloud watchlist on the API family, with one account to try and a fixed SMS
 // code so that a registration can be completed by hand.
 void InstallAccountService(StandinServer& server) {
@@ -33,7 +48,7 @@ void InstallAccountService(StandinServer& server) {
                                           std::to_string(expired) + "}}");
         }
         if (std::optional<ScriptedReply> reply = accounts->Answer(r)) return *reply;
-        return StandinServer::FixtureReply(dir, "api", r);
+        return PoolOfAnyDay(dir, r);
     });
 }
 

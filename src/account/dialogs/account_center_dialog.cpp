@@ -68,8 +68,9 @@ void MainFrame::ShowAccountCenterDialog() {
         const char* name;
         int id;
     };
-    // Creation order is the Tab order.
-    const Entry entries[] = {{loggedIn ? "退出" : "登录", "登录按钮", wxID_ANY}, {"注册", "注册按钮", wxID_ANY},
+    // Creation order is the Tab order. The first button is named after what it does now: a screen
+    // reader that said "登录" on the button that logs out would mislead.
+    const Entry entries[] = {{loggedIn ? "退出" : "登录", loggedIn ? "退出按钮" : "登录按钮", wxID_ANY}, {"注册", "注册按钮", wxID_ANY},
                              {"找回密码", "找回密码按钮", wxID_ANY},          {"修改密码", "修改密码按钮", wxID_ANY},
                              {"修改资料", "修改资料按钮", wxID_ANY},          {"关闭", "关闭按钮", wxID_CANCEL}};
     wxButton* buttons[6];

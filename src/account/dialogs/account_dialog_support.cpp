@@ -11,14 +11,7 @@ wxString U(const char* text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 AccountDialog::AccountDialog(wxWindow* parent, const wxString& title, const wxSize& size)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size) {
-    // The frame gives buttons and check boxes their access keys as the dialog starts, which makes
-    // their labels longer: lay out again after it so no label is cut.
-    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
-        event.Skip();
-        Layout();
-    });
-}
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size) {}
 
 AccountDialog::~AccountDialog() {
     token.reset();

@@ -282,10 +282,12 @@ static void kq_pizza_accessible_class_init(KqPizzaAccessibleClass* klass) {
 }
 
 static int SelectedRow(AtkSelection* selection) {
-    wxWindow* window = WindowOfWidget(WidgetOf(ATK_OBJECT(selection)));
-    auto* list = dynamic_cast<wxVListBox*>(window);
-    if (!list || !ChildModel(ATK_OBJECT(selection), nullptr)) return -1;
-    return list->GetSelection();
+    AccessibleObject* model = ChildModel(ATK_OBJECT(selection), nullptr);
+    if (!model) return -1;
+    int child = 0;
+    if (model->GetFocus(&child) == kAccOk) return child - 1;
+    auto* list = dynamic_cast<wxVListBox*>(WindowOfWidget(WidgetOf(ATK_OBJECT(selection))));
+    return list ? list->GetSelection() : -1;
 }
 
 static AtkObject* kq_pizza_accessible_ref_selection(AtkSelection* selection, gint i) {
@@ -487,7 +489,24 @@ void PublishChoiceFocus(GtkWidget* combo, const std::string& name) {
 
 }  // namespace
 
-void Install() { EnsureInstalled(); }
+void Install() {
+    SetAccessiblePublisher(&Publisher());
+    EnsureInstalled();
+}
+
+void InstallTypes() { EnsureInstalled(); }
+
+AccessiblePublisher& Publisher() {
+    class AtkPublisher : public AccessiblePublisher {
+    public:
+        void PublishWindow(wxWindow* window, bool publishName) override { atk_bridge::PublishWindow(window, publishName); }
+        void ForgetWindow(wxWindow* window) override { atk_bridge::ForgetWindow(window); }
+        void Announce(wxWindow* source, const wxString& text) override { AnnounceText(source, text); }
+        void PassEvent(int eventType, wxWindow* window, int childId) override { HandleEvent(eventType, window, childId); }
+    };
+    static AtkPublisher publisher;
+    return publisher;
+}
 
 void PublishWindow(wxWindow* window, bool publishName) {
     AtkObject* accessible = AccessibleOf(window);
@@ -519,6 +538,14 @@ void PublishWindow(wxWindow* window, bool publishName) {
     if (dynamic_cast<wxDialog*>(window) && outer) {
         AtkObject* top = gtk_widget_get_accessible(outer);
         if (atk_object_get_role(top) != ATK_ROLE_DIALOG) atk_object_set_role(top, ATK_ROLE_DIALOG);
+    }
+    // A combo box with a field is reached through its field; its drop-down button is no stop of
+    // its own (Alt+Down opens the list from the field).
+    if (GtkWidget* combo = window->GetHandle();
+        GTK_IS_COMBO_BOX(combo) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(combo))) {
+        GtkWidget* button = nullptr;
+        gtk_container_forall(GTK_CONTAINER(combo), FindFocusButton, &button);
+        if (button) gtk_widget_set_can_focus(button, FALSE);
     }
     if (dynamic_cast<wxChoice*>(window)) {
         // Without a name of its own the combo box reads its current item as its name: not a name.
@@ -573,6 +600,56 @@ void HandleEvent(int eventType, wxWindow* window, int childId) {
     }
 }
 
+namespace {
+
+// A status text read through the description of the focused control is gone once the control
+// loses the focus (to another control of its window, or with its window): otherwise the screen
+// reader reads the old text again when the focus comes back.
+struct Announced {
+    GtkWidget* widget = nullptr;  // weak pointers: cleared when the objects go
+    AtkObject* object = nullptr;
+};
+Announced lastAnnounced;
+
+void Remember(gpointer* slot, gpointer object) {
+    if (*slot) g_object_remove_weak_pointer(G_OBJECT(*slot), slot);
+    *slot = object;
+    if (object) g_object_add_weak_pointer(G_OBJECT(object), slot);
+}
+
+void ClearAnnouncement() {
+    AtkObject* object = lastAnnounced.object;
+    if (object && object->description && *object->description) atk_object_set_description(object, "");
+    Remember(reinterpret_cast<gpointer*>(&lastAnnounced.object), nullptr);
+    Remember(reinterpret_cast<gpointer*>(&lastAnnounced.widget), nullptr);
+}
+
+void OnWindowFocusMoved(GtkWindow*, GtkWidget* focus, gpointer) {
+    if (lastAnnounced.object && focus != lastAnnounced.widget) ClearAnnouncement();
+}
+
+void OnFocusLost(wxFocusEvent& event) {
+    event.Skip();
+    ClearAnnouncement();
+}
+
+// The description of target (on the widget that has the focus) now carries an announcement.
+void RememberAnnouncement(wxWindow* focus, GtkWidget* widget, AtkObject* target) {
+    if (lastAnnounced.object && lastAnnounced.object != target) ClearAnnouncement();
+    Remember(reinterpret_cast<gpointer*>(&lastAnnounced.widget), widget);
+    Remember(reinterpret_cast<gpointer*>(&lastAnnounced.object), target);
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    if (GTK_IS_WINDOW(top) && !g_object_get_data(G_OBJECT(top), "kq-announce-focus")) {
+        g_object_set_data(G_OBJECT(top), "kq-announce-focus", GINT_TO_POINTER(1));
+        g_signal_connect(top, "set-focus", G_CALLBACK(OnWindowFocusMoved), nullptr);
+    }
+    // Bound once per window: unbinding first keeps a second binding away.
+    focus->Unbind(wxEVT_KILL_FOCUS, &OnFocusLost);
+    focus->Bind(wxEVT_KILL_FOCUS, &OnFocusLost);
+}
+
+}  // namespace
+
 void AnnounceText(wxWindow* source, const wxString& text) {
     (void)source;
     if (text.empty()) return;
@@ -591,6 +668,7 @@ void AnnounceText(wxWindow* source, const wxString& text) {
     // tooltip instead), or from the same text, go through an empty text first.
     if (!target->description || utf8 == target->description) atk_object_set_description(target, "");
     atk_object_set_description(target, utf8.c_str());
+    RememberAnnouncement(focus, focus->GetConnectWidget(), target);
 }
 
 void ForgetWindow(wxWindow* window) {

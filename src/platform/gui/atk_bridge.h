@@ -4,14 +4,21 @@
 // ATK signals that screen readers follow. The only place that touches ATK. GUI thread only.
 #include <wx/string.h>
 
+class AccessiblePublisher;
 class wxWindow;
 
 namespace atk_bridge {
 
-// Installs the accessible type of the toolkit's drawing widget so that lists can expose rows. Call
-// once at start-up, after the toolkit is initialised and before windows are shown; later calls do
-// nothing. Other entry points install it too when needed.
+// The bridge as the accessible objects' publisher (speech/accessible.h).
+AccessiblePublisher& Publisher();
+
+// Registers the bridge as the publisher and installs the accessible types of the toolkit's drawing
+// widget (so that lists can expose rows) and of choices. Call once at start-up, after the toolkit is
+// initialised and before windows are shown; later calls do nothing more. The types are also
+// installed when first needed.
 void Install();
+// Only the accessible types (for programs and tests that register their own publisher).
+void InstallTypes();
 
 // Sets name, role and description of the window's widget from its accessible object, else from the
 // window name when publishName is true. Values are compared before they are set.

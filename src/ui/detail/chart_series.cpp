@@ -27,16 +27,6 @@ std::vector<double> RunningMean(const std::vector<MinuteKline>& bars, int32_t n,
     return out;
 }
 
-// A view of one field of the bars, indexable as RollingExtreme wants.
-struct HighView {
-    const MinuteKline* bars;
-    double operator[](size_t i) const { return bars[i].high; }
-};
-struct LowView {
-    const MinuteKline* bars;
-    double operator[](size_t i) const { return bars[i].low; }
-};
-
 bool ParseDate(const std::string& text, int& y, int& m, int& d) {
     char tail = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) >= 3) return m >= 1 && m <= 12 && d >= 1 && d <= 31;
@@ -105,19 +95,22 @@ SeriesTriple ComputeBollSeries(const std::vector<MinuteKline>& bars, int32_t n, 
                      std::vector<double>(bars.size(), kNaN)};
     if (n < 2 || bars.size() < static_cast<size_t>(n)) return out;
     const size_t w = static_cast<size_t>(n);
+    const double inverse = 1.0 / n;
     double sum = 0, squares = 0;
     for (size_t i = 0; i < bars.size(); ++i) {
         const double c = bars[i].close;
-        sum += c;
-        squares += c * c;
+        // The window's change is formed first, so the running sums carry one addition per bar.
+        double change = c, squareChange = c * c;
         if (i >= w) {
             const double old = bars[i - w].close;
-            sum -= old;
-            squares -= old * old;
+            change -= old;
+            squareChange -= old * old;
         }
+        sum += change;
+        squares += squareChange;
         if (i + 1 >= w) {
-            const double mean = sum / n;
-            const double variance = std::max(squares / n - mean * mean, 0.0);
+            const double mean = sum * inverse;
+            const double variance = std::max(squares * inverse - mean * mean, 0.0);
             const double width = std::sqrt(variance) * k;
             out.a[i] = mean;
             out.b[i] = mean + width;
@@ -131,15 +124,17 @@ SeriesTriple ComputeMacdSeries(const std::vector<MinuteKline>& bars) {
     SeriesTriple out{std::vector<double>(bars.size()), std::vector<double>(bars.size()),
                      std::vector<double>(bars.size())};
     if (bars.empty()) return out;
+    // Smoothing factors 2/27, 2/13 and 2/10, taken once instead of dividing per bar.
+    constexpr double a26 = 2.0 / 27.0, a12 = 2.0 / 13.0, a9 = 2.0 / 10.0;
     double ema12 = bars[0].close, ema26 = bars[0].close, dea = 0;
     for (size_t i = 0; i < bars.size(); ++i) {
         const double c = bars[i].close;
         if (i > 0) {
-            ema26 += (c - ema26) * 2.0 / 27.0;
-            ema12 += (c - ema12) * 2.0 / 13.0;
+            ema26 += (c - ema26) * a26;
+            ema12 += (c - ema12) * a12;
         }
         const double diff = ema12 - ema26;
-        dea = i == 0 ? diff : dea + (diff - dea) * 2.0 / 10.0;
+        dea = i == 0 ? diff : dea + (diff - dea) * a9;
         out.a[i] = diff;
         out.b[i] = dea;
         out.c[i] = 2.0 * (diff - dea);
@@ -151,6 +146,7 @@ std::vector<double> ComputeRsiSeries(const std::vector<MinuteKline>& bars, int32
     std::vector<double> out(bars.size(), kNaN);
     if (n < 1 || bars.size() <= static_cast<size_t>(n)) return out;
     const size_t w = static_cast<size_t>(n);
+    const double keep = (n - 1.0) / n, inverse = 1.0 / n;
     double gain = 0, loss = 0;
     auto value = [](double g, double l) { return l == 0 ? 100.0 : 100.0 - 100.0 / (1.0 + g / l); };
     for (size_t i = 1; i < bars.size(); ++i) {
@@ -165,8 +161,8 @@ std::vector<double> ComputeRsiSeries(const std::vector<MinuteKline>& bars, int32
                 out[i] = value(gain, loss);
             }
         } else {
-            gain = (gain * (n - 1) + g) / n;
-            loss = (loss * (n - 1) + l) / n;
+            gain = gain * keep + g * inverse;
+            loss = loss * keep + l * inverse;
             out[i] = value(gain, loss);
         }
     }
@@ -178,21 +174,34 @@ SeriesTriple ComputeRsiLines(const std::vector<MinuteKline>& bars) {
 }
 
 SeriesTriple ComputeKdjSeries(const std::vector<MinuteKline>& bars, int32_t n) {
-    SeriesTriple out{std::vector<double>(bars.size(), kNaN), std::vector<double>(bars.size(), kNaN),
-                     std::vector<double>(bars.size(), kNaN)};
-    if (n < 1 || bars.empty()) return out;
-    // Window extremes from the analysis engine's rolling extremes: the same values a rescan gives.
-    RollingExtreme<true, HighView> highest(HighView{bars.data()}, static_cast<size_t>(n));
-    RollingExtreme<false, LowView> lowest(LowView{bars.data()}, static_cast<size_t>(n));
+    if (n < 1 || bars.empty()) {
+        return {std::vector<double>(bars.size(), kNaN), std::vector<double>(bars.size(), kNaN),
+                std::vector<double>(bars.size(), kNaN)};
+    }
+    // Every bar gets a value, so the lines are filled as they are computed.
+    SeriesTriple out;
+    out.a.reserve(bars.size());
+    out.b.reserve(bars.size());
+    out.c.reserve(bars.size());
+    // Window extremes from the analysis engine's rolling extremes (the values a rescan gives), read
+    // from plain arrays of the highs and lows.
+    std::vector<double> highs(bars.size()), lows(bars.size());
+    for (size_t i = 0; i < bars.size(); ++i) {
+        highs[i] = bars[i].high;
+        lows[i] = bars[i].low;
+    }
+    RollingExtreme<true> highest(highs.data(), static_cast<size_t>(n));
+    RollingExtreme<false> lowest(lows.data(), static_cast<size_t>(n));
+    constexpr double twoThirds = 2.0 / 3.0, oneThird = 1.0 / 3.0;
     double k = 50, d = 50;
     for (size_t i = 0; i < bars.size(); ++i) {
         const double hh = highest.Next(), ll = lowest.Next();
         const double rsv = ll >= hh ? 50.0 : (bars[i].close - ll) / (hh - ll) * 100.0;
-        k = (2 * k + rsv) / 3;
-        d = (2 * d + k) / 3;
-        out.a[i] = k;
-        out.b[i] = d;
-        out.c[i] = 3 * k - 2 * d;
+        k = k * twoThirds + rsv * oneThird;
+        d = d * twoThirds + k * oneThird;
+        out.a.push_back(k);
+        out.b.push_back(d);
+        out.c.push_back(3 * k - 2 * d);
     }
     return out;
 }

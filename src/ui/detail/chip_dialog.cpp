@@ -4,9 +4,8 @@
 #include <memory>
 
 #include <wx/button.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/dialog.h>
-#include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -17,14 +16,27 @@
 #include "speech/accessible_naming.h"
 #include "ui/navigation/code_rules.h"
 #include "ui/detail/trade_texts.h"
+#include "watchlist/watch_list_control.h"
 
 namespace {
 
 wxString U(const char* text) { return wxString::FromUTF8(text); }
 
-// The rows of one band, inserted at the running row index.
-void AppendChipBand(wxListCtrl* list, long& row, const wxString& title, const ChipDistRange& band) {
-    auto add = [&](const wxString& text) { list->InsertItem(row++, text); };
+WatchListRow TextRow(const wxString& text) {
+    WatchListRow row;
+    row.text = row.accessible_text = text.utf8_string();
+    return row;
+}
+
+void ShowRows(WatchListControl* list, std::vector<WatchListRow> rows) {
+    list->SetRows(std::move(rows));
+    if (!list->rows.empty()) list->SetSelection(0);
+    list->RefreshRows();
+}
+
+// The rows of one band, added at the running row index.
+void AppendChipBand(std::vector<WatchListRow>& rows, const wxString& title, const ChipDistRange& band) {
+    auto add = [&](const wxString& text) { rows.push_back(TextRow(text)); };
     if (!band.valid) {
         add(title + U("：暂无数据"));
         return;
@@ -42,18 +54,17 @@ struct ChipLoad : std::enable_shared_from_this<ChipLoad> {
     std::weak_ptr<int32_t> frameToken;
     std::shared_ptr<int> open = std::make_shared<int>(0);  // reset when the modal loop ends
     wxDialog* dialog = nullptr;
-    wxListCtrl* list = nullptr;
+    WatchListControl* list = nullptr;
     std::string symbol, market, name, code;
     std::vector<std::string> dates;
 
     void Load(size_t index) {
         if (!open) return;
-        list->DeleteAllItems();
         if (index >= dates.size()) {
-            list->InsertItem(0, U("暂无数据"));
+            ShowRows(list, {TextRow(U("暂无数据"))});
             return;
         }
-        list->InsertItem(0, U("加载中..."));
+        ShowRows(list, {TextRow(U("加载中..."))});
         auto self = shared_from_this();
         std::weak_ptr<int> token = open;
         frame->apiClient.FetchChipDistribution(
@@ -71,17 +82,17 @@ struct ChipLoad : std::enable_shared_from_this<ChipLoad> {
             Load(index + 1);
             return;
         }
-        list->DeleteAllItems();
         if (!error.empty()) {
-            list->InsertItem(0, U("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
+            ShowRows(list, {TextRow(U("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)))});
             return;
         }
-        long row = 0;
+        std::vector<WatchListRow> rows;
         const std::string stockRow = ChipStockRow(name, code);
-        if (!stockRow.empty()) list->InsertItem(row++, Utf8ToWx(stockRow));
-        list->InsertItem(row++, U("日期: ") + Utf8ToWx(dates[index]));
-        AppendChipBand(list, row, U("90%筹码分布"), band90);
-        AppendChipBand(list, row, U("70%筹码分布"), band70);
+        if (!stockRow.empty()) rows.push_back(TextRow(Utf8ToWx(stockRow)));
+        rows.push_back(TextRow(U("日期: ") + Utf8ToWx(dates[index])));
+        AppendChipBand(rows, U("90%筹码分布"), band90);
+        AppendChipBand(rows, U("70%筹码分布"), band70);
+        ShowRows(list, std::move(rows));
     }
 };
 
@@ -103,17 +114,18 @@ void MainFrame::ShowChipDistributionDialog(const StockItem& stock) {
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* dateRow = new wxBoxSizer(wxHORIZONTAL);
     dateRow->Add(new wxStaticText(&dialog, wxID_ANY, U("日期")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-    wxArrayString choices;
-    for (const std::string& date : dates) choices.Add(Utf8ToWx(date));
-    auto* dateBox = new wxComboBox(&dialog, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, choices);
+    // The dates are picked from the list (typing one was never acted on); a choice reads its current
+    // date to the screen reader, which an entry combo box's drop-down button does not.
+    auto* dateBox = new wxChoice(&dialog, wxID_ANY);
+    for (const std::string& date : dates) dateBox->Append(Utf8ToWx(date));
     dateBox->SetSelection(0);
     SetAccessibleWindowName(dateBox, U("日期"));
     dateRow->Add(dateBox, 1, wxEXPAND, 0);
     top->Add(dateRow, 0, wxEXPAND | wxALL, 8);
-    auto* list = new wxListCtrl(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-    list->InsertColumn(0, U("内容"), wxLIST_FORMAT_LEFT, 460);
-    list->InsertItem(0, U("加载中..."));
-    SetAccessibleWindowName(list, U("筹码分布"));
+    auto* list = new WatchListControl(&dialog, wxID_ANY);
+    list->SetMinSize(wxSize(460, 240));
+    SetAccessibleWindowName(list, U("内容"));
+    ShowRows(list, {TextRow(U("加载中..."))});
     top->Add(list, 1, wxEXPAND | wxALL, 8);
     top->Add(new wxButton(&dialog, wxID_CANCEL, U("关闭")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     dialog.SetSizerAndFit(top);
@@ -128,8 +140,8 @@ void MainFrame::ShowChipDistributionDialog(const StockItem& stock) {
     load->name = stock.name;
     load->code = stock.code;
     load->dates = dates;
-    dateBox->Bind(wxEVT_COMBOBOX, [load, dateBox](wxCommandEvent&) {
-        const std::string text = dateBox->GetValue().utf8_string();
+    dateBox->Bind(wxEVT_CHOICE, [load, dateBox](wxCommandEvent&) {
+        const std::string text = dateBox->GetStringSelection().utf8_string();
         size_t index = 0;
         for (size_t i = 0; i < load->dates.size(); ++i) {
             if (load->dates[i] == text) {

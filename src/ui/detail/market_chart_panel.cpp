@@ -181,20 +181,23 @@ void DrawSeriesLine(wxDC& dc, const ChartRect& area, const std::vector<double>& 
     const int32_t count = std::min<int32_t>(n, static_cast<int32_t>(series.size()));
     if (count <= 0 || area.w <= 0 || area.h <= 0 || !(min < max)) return;
     dc.SetPen(wxPen(colour, colour == kWhite ? 2 : 1, wxPENSTYLE_SOLID));
-    // Each point stands at its bar's centre, so the line runs through the candles it belongs to.
-    bool havePrevious = false;
-    wxPoint previous;
+    // Each point stands at its bar's centre, so the line runs through the candles it belongs to. A run
+    // of finite values is stroked as one polyline.
+    std::vector<wxPoint> run;
+    run.reserve(static_cast<size_t>(count));
+    auto flush = [&] {
+        if (run.size() >= 2) dc.DrawLines(static_cast<int>(run.size()), run.data());
+        run.clear();
+    };
     for (int32_t k = 0; k < count; ++k) {
         const double v = series[static_cast<size_t>(k)];
         if (!std::isfinite(v)) {
-            havePrevious = false;
+            flush();
             continue;
         }
-        const wxPoint point(BarCentreX(area, k, n), ValueToY(area, v, min, max));
-        if (havePrevious) dc.DrawLine(previous, point);
-        previous = point;
-        havePrevious = true;
+        run.emplace_back(BarCentreX(area, k, n), ValueToY(area, v, min, max));
     }
+    flush();
 }
 
 ChartRect PaintMarketChart(wxDC& dc, const wxRect& clientRect, const ChartState& s, const wxWindow& win) {
@@ -253,12 +256,16 @@ ChartRect PaintMarketChart(wxDC& dc, const wxRect& clientRect, const ChartState&
     auto py = [&](double v) { return ValueToY(P, v, r.priceMin, r.priceMax); };
     auto sy = [&](double v) { return ValueToY(V, v, r.subMin, r.subMax); };
 
-    // Bars and the lower area's columns.
+    // Bars and the lower area's columns; pens and brushes are made once per painting.
+    const wxPen upLine(kUp, s.minute ? 2 : 1), downLine(kDown, s.minute ? 2 : 1);
+    const wxBrush upFill(kUp), downFill(kDown);
     int highBar = -1, lowBar = -1;
     for (int32_t i = 0; i < n; ++i) {
         const MinuteKline& b = s.bars[static_cast<size_t>(i)];
         const double reference = i > 0 ? s.bars[static_cast<size_t>(i) - 1].close : b.open;
-        const wxColour& colour = b.close < reference ? kDown : kUp;
+        const bool down = b.close < reference;
+        const wxPen& linePen = down ? downLine : upLine;
+        const wxBrush& fill = down ? downFill : upFill;
         const int x = BarCentreX(P, i, n);
         if (!s.minute) {
             if (highBar < 0 || b.high > s.bars[static_cast<size_t>(highBar)].high) highBar = i;
@@ -266,16 +273,16 @@ ChartRect PaintMarketChart(wxDC& dc, const wxRect& clientRect, const ChartState&
         }
         if (s.minute) {
             if (i > 0) {
-                dc.SetPen(wxPen(colour, 2));
+                dc.SetPen(linePen);
                 dc.DrawLine(BarCentreX(P, i - 1, n), py(s.bars[static_cast<size_t>(i) - 1].close), x, py(b.close));
             }
         } else {
-            dc.SetPen(wxPen(colour, 1));
+            dc.SetPen(linePen);
             dc.DrawLine(x, py(b.low), x, py(b.high));
             const int top = std::min(py(b.open), py(b.close));
             const int height = std::max(std::abs(py(b.close) - py(b.open)), 3);
             dc.SetPen(*wxTRANSPARENT_PEN);
-            dc.SetBrush(wxBrush(colour));
+            dc.SetBrush(fill);
             dc.DrawRectangle(x - body / 2, top, body, height);
         }
         dc.SetPen(*wxTRANSPARENT_PEN);
@@ -283,13 +290,13 @@ ChartRect PaintMarketChart(wxDC& dc, const wxRect& clientRect, const ChartState&
             const double value = s.subIndicator == 0 ? b.volume : b.amount;
             const double maximum = s.subIndicator == 0 ? r.volumeMax : r.amountMax;
             const int h = static_cast<int>(std::lround(value / maximum * V.h));
-            dc.SetBrush(wxBrush(colour));
+            dc.SetBrush(fill);
             dc.DrawRectangle(x - body / 2, V.y + V.h - h, body, h);
         } else if (s.subIndicator == 1) {
             double m = 0;
             if (!SeriesValue(s, kSeriesMacd, i, m)) m = 0;
             const int y0 = sy(0), ym = sy(m);
-            dc.SetBrush(wxBrush(m < 0 ? kDown : kUp));
+            dc.SetBrush(m < 0 ? downFill : upFill);
             dc.DrawRectangle(x - body / 2, std::min(y0, ym), body, std::max(std::abs(ym - y0), 1));
         }
     }

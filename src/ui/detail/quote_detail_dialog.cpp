@@ -219,8 +219,15 @@ void MainFrame::ShowMarketDetailDialog(const StockItem& stock, bool fromSearch, 
     auto* caption = new wxStaticText(summaryPanel, wxID_ANY, U("摘要"));
     auto* summary = new wxListCtrl(summaryPanel, wxID_ANY, wxDefaultPosition, wxSize(-1, FromDIP(220)),
                                    wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES);
+    // A read-only group named "摘要" without children: the quote list below reads the same fields
+    // line by line. The drawn list's inner window, which takes the focus, carries the same object.
     SetAccessibleWindowName(summary, U("摘要"));
     SetWindowAccessible(summary, std::make_unique<PassiveSummaryAccessible>(summary, U("摘要"), wxString()));
+    for (wxWindow* inner : summary->GetChildren()) {
+        if (!inner->AcceptsFocus()) continue;
+        SetAccessibleWindowName(inner, U("摘要"));
+        SetWindowAccessible(inner, std::make_unique<PassiveSummaryAccessible>(inner, U("摘要"), wxString()));
+    }
     summary->InsertColumn(0, U("字段"), wxLIST_FORMAT_LEFT, 160);
     summary->InsertColumn(1, U("内容"), wxLIST_FORMAT_LEFT, 700);
     for (size_t i = 0; i < kSummaryFieldCount; ++i) {

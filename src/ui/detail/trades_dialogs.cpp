@@ -6,7 +6,6 @@
 
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -17,15 +16,29 @@
 #include "speech/accessible_naming.h"
 #include "ui/navigation/code_rules.h"
 #include "ui/detail/trade_texts.h"
+#include "watchlist/watch_list_control.h"
 
 namespace {
 
 wxString U(const char* text) { return wxString::FromUTF8(text); }
 
-void ShowSingleRow(wxListCtrl* list, const wxString& first, const wxString& second = wxString()) {
-    list->DeleteAllItems();
-    const long at = list->InsertItem(0, first);
-    if (!second.empty()) list->SetItem(at, 1, second);
+// The dialogs' lists are the program's owner-drawn list, whose rows a screen reader reads one by one;
+// a row of several fields reads as one line.
+WatchListRow TextRow(const std::string& text, const std::string& spoken = std::string()) {
+    WatchListRow row;
+    row.text = text;
+    row.accessible_text = spoken.empty() ? text : spoken;
+    return row;
+}
+
+std::string LabelValue(const std::string& label, const std::string& value) {
+    return value.empty() ? label : label + "：" + value;
+}
+
+void ShowRows(WatchListControl* list, std::vector<WatchListRow> rows) {
+    list->SetRows(std::move(rows));
+    if (!list->rows.empty()) list->SetSelection(0);
+    list->RefreshRows();
 }
 
 // The load of the realtime trades dialog, shared by its refresh button and its replies.
@@ -35,7 +48,7 @@ struct RealtimeTradesLoad : std::enable_shared_from_this<RealtimeTradesLoad> {
     StockItem stock;
     std::shared_ptr<int> open = std::make_shared<int>(0);  // reset when the modal loop ends
     wxDialog* dialog = nullptr;
-    wxListCtrl* list = nullptr;
+    WatchListControl* list = nullptr;
     wxStaticText* status = nullptr;
     wxButton* refresh = nullptr;
     bool loading = false;
@@ -46,7 +59,7 @@ struct RealtimeTradesLoad : std::enable_shared_from_this<RealtimeTradesLoad> {
         loading = true;
         refresh->Disable();
         status->SetLabel(U("加载中..."));
-        ShowSingleRow(list, U("加载中..."));
+        ShowRows(list, {TextRow("加载中...")});
         auto self = shared_from_this();
         std::weak_ptr<int> token = open;
         frame->apiClient.FetchKeyMetricRows(stock, [self, token](const std::vector<QuoteDetailRow>& rows,
@@ -61,18 +74,15 @@ struct RealtimeTradesLoad : std::enable_shared_from_this<RealtimeTradesLoad> {
         if (!open || !dialog->IsShown()) return;
         loading = false;
         refresh->Enable();
-        list->DeleteAllItems();
         if (error.empty() && !rows.empty()) {
-            for (size_t i = 0; i < rows.size(); ++i) {
-                const long at = list->InsertItem(static_cast<long>(i), Utf8ToWx(rows[i].label));
-                list->SetItem(at, 1, Utf8ToWx(rows[i].value));
-            }
+            std::vector<WatchListRow> lines;
+            for (const QuoteDetailRow& row : rows) lines.push_back(TextRow(LabelValue(row.label, row.value)));
+            ShowRows(list, std::move(lines));
             status->SetLabel(U("更新时间: ") + Utf8ToWx(LastUpdateTime(rows)));
         } else {
-            ShowSingleRow(list, U("暂无行情"), Utf8ToWx(FormatApiErrorMessage(error)));
+            ShowRows(list, {TextRow(LabelValue("暂无行情", FormatApiErrorMessage(error)))});
             status->SetLabel(U("获取失败"));
         }
-        if (list->GetItemCount() > 0) list->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
     }
 };
 
@@ -91,11 +101,10 @@ void MainFrame::ShowRealtimeTradesDialog(const StockItem& stock) {
     header->Add(title, 1, wxALL, 6);
     header->Add(status, 0, wxALL, 6);
     top->Add(header, 0, wxEXPAND, 0);
-    auto* list = new wxListCtrl(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-    list->InsertColumn(0, U("字段"), wxLIST_FORMAT_LEFT, 180);
-    list->InsertColumn(1, wxString(), wxLIST_FORMAT_LEFT, 300);
-    list->InsertItem(0, U("加载中..."));
+    auto* list = new WatchListControl(&dialog, wxID_ANY);
+    list->SetMinSize(wxSize(480, 240));
     SetAccessibleWindowName(list, U("实时交易行情"));
+    ShowRows(list, {TextRow("加载中...")});
     top->Add(list, 1, wxEXPAND | wxALL, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* refresh = new wxButton(&dialog, wxID_ANY, U("刷新"));
@@ -123,19 +132,21 @@ void MainFrame::ShowRealtimeTradesDialog(const StockItem& stock) {
 
 namespace {
 
-void OnTickTradesLoaded(wxDialog* dialog, wxListCtrl* list, const std::vector<TradeEntry>& trades,
+void OnTickTradesLoaded(wxDialog* dialog, WatchListControl* list, const std::vector<TradeEntry>& trades,
                         const std::string& error) {
     if (!dialog->IsShown()) return;
-    list->DeleteAllItems();
     if (error.empty() && !trades.empty()) {
-        for (size_t i = 0; i < trades.size(); ++i) {
-            const std::vector<std::string> columns = BigTradeColumns(trades[i]);
-            const long at = list->InsertItem(static_cast<long>(i), Utf8ToWx(columns[0]));
-            for (int c = 1; c < 5; ++c) list->SetItem(at, c, Utf8ToWx(columns[static_cast<size_t>(c)]));
+        std::vector<WatchListRow> rows;
+        for (const TradeEntry& trade : trades) {
+            const std::vector<std::string> c = BigTradeColumns(trade);
+            rows.push_back(TextRow(c[0] + "  " + c[1] + "  " + c[2] + "  " + c[3] + "  " + c[4],
+                                   "时间 " + c[0] + "，价格 " + c[1] + "，成交量(股) " + c[2] + "，方向 " + c[3] +
+                                       "，日期 " + c[4]));
         }
+        ShowRows(list, std::move(rows));
         return;
     }
-    ShowSingleRow(list, U("暂无数据"), Utf8ToWx(FormatApiErrorMessage(error)));
+    ShowRows(list, {TextRow(LabelValue("暂无数据", FormatApiErrorMessage(error)))});
 }
 
 }  // namespace
@@ -147,11 +158,11 @@ void MainFrame::ShowBigTradesDialog(const StockItem& stock, int32_t count) {
     }
     wxDialog dialog(this, wxID_ANY, U("当天主笔交易"), wxDefaultPosition, wxSize(520, 360));
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* list = new wxListCtrl(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-    const std::pair<const char*, int> columns[] = {{"时间", 90}, {"价格", 80}, {"成交量(股)", 110}, {"方向", 80}, {"日期", 120}};
-    for (int c = 0; c < 5; ++c) list->InsertColumn(c, U(columns[c].first), wxLIST_FORMAT_LEFT, columns[c].second);
-    list->InsertItem(0, U("加载中..."));
+    // One line per trade: time, price, volume (shares), side, date.
+    auto* list = new WatchListControl(&dialog, wxID_ANY);
+    list->SetMinSize(wxSize(480, 260));
     SetAccessibleWindowName(list, U("当天主笔交易"));
+    ShowRows(list, {TextRow("加载中...")});
     top->Add(list, 1, wxEXPAND | wxALL, 8);
     top->Add(new wxButton(&dialog, wxID_OK, U("返回")), 0, wxALIGN_RIGHT | wxALL, 8);
     dialog.SetSizerAndFit(top);

@@ -1,6 +1,5 @@
 #include "ui/navigation/code_rules.h"
 
-#include "app/text_helpers.h"
 #include "core/text_util.h"
 
 namespace {
@@ -104,16 +103,6 @@ std::string ExchangeTagOf(const StockItem& item) {
     if (market == "index") return (word == "sh" || word == "sz") ? Upper(word) : std::string();
     if (market == "sh" || market == "sz" || market == "bj" || market == "hk" || market == "us") return Upper(market);
     return {};
-}
-
-wxString MarketDisplayName(const std::string& market) {
-    std::string word = Lower(market);
-    if (word == "sh" || word == "sz" || word == "bj") return wxString::FromUTF8("A股");
-    if (word == "hk") return wxString::FromUTF8("港股");
-    if (word == "us") return wxString::FromUTF8("美股");
-    if (word == "fund") return wxString::FromUTF8("基金");
-    if (word == "index") return wxString::FromUTF8("指数");
-    return Utf8ToWx(Upper(market));
 }
 
 std::string GuessMarketPrefix(const StockItem& item) {

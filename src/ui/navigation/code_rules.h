@@ -1,15 +1,14 @@
 #pragma once
 // How instrument code texts are split into a bare code and a market word, the canonical forms built
 // from them and the classification predicates. Pure functions on strings: no state, no errors, any
-// thread; every input (empty or malformed too) yields a string or a boolean.
+// thread; every input (empty or malformed too) yields a string or a boolean. The market's display name is
+// with the quote phrasing.
 //
 // Market words are compared folded to lower case; bare codes, instrument keys and watch keys are lower
 // case. Trimming removes the six ASCII white-space characters.
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <wx/string.h>
 
 #include "core/records.h"
 
@@ -34,8 +33,6 @@ It RemoveIfStockItems(It first, It last, const std::string& watchKey) {
 std::string DisplayCodeOf(const StockItem& item);
 // SH, SZ, BJ, HK, US, or empty.
 std::string ExchangeTagOf(const StockItem& item);
-// "A股", "港股", "美股", "基金", "指数", or the word in upper case.
-wxString MarketDisplayName(const std::string& market);
 // sh600000, hk00700; a bare code guesses its exchange from its first digit.
 std::string GuessMarketPrefix(const StockItem& item);
 std::string PadHkCode(const StockItem& item);

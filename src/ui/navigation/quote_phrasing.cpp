@@ -58,6 +58,20 @@ std::string BasicInfoLine(const StockItem& item, const StockInstrumentInfo* info
 
 }  // namespace
 
+wxString MarketDisplayName(const std::string& market) {
+    std::string word = AsciiLower(market);
+    if (word == "sh" || word == "sz" || word == "bj") return wxString::FromUTF8("A股");
+    if (word == "hk") return wxString::FromUTF8("港股");
+    if (word == "us") return wxString::FromUTF8("美股");
+    if (word == "fund") return wxString::FromUTF8("基金");
+    if (word == "index") return wxString::FromUTF8("指数");
+    std::string upper = market;
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return Utf8ToWx(upper);
+}
+
 int32_t PriceDecimalsOf(const StockItem& item) { return IsFundItem(item) ? 3 : 2; }
 
 wxString FormatQuoteSpeech(int32_t quoteMode, const StockItem& item, const QuoteData& quote) {

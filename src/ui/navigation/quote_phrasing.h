@@ -18,6 +18,9 @@
 inline constexpr int32_t kQuoteModeLatest = 0;
 inline constexpr int32_t kQuoteModeDetailed = 1;
 
+// "A股", "港股", "美股", "基金", "指数", or the market word in upper case.
+wxString MarketDisplayName(const std::string& market);
+
 // Decimals of prices and changes of the item: 3 for a fund, else 2.
 int32_t PriceDecimalsOf(const StockItem& item);
 

@@ -486,7 +486,7 @@ bool MainFrame::OpenSelectedCandidateDetail(WatchListControl* list) {
         if (stock.market.empty()) stock.market = hit->market;
     }
     if (stock.name.empty()) stock.name = stock.code;
-    ShowMarketDetailDialog(stock, false, nullptr);
+    ShowMarketDetailDialog(stock, list == candidateList, nullptr);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "account_gui.h"
+#include "gui_support/accessibility_check.h"
 
 namespace {
 
@@ -37,7 +38,6 @@ TEST_F(AccountFrameTest, RegistrationSendsTheCodeCountsDownAndRegisters) {
         EXPECT_FALSE(f[4]->HasFlag(wxTE_PASSWORD));
         wxButton* send = FindButton(d, "获取验证码");
         ASSERT_NE(send, nullptr);
-        EXPECT_TRUE(UnnamedFocusStops(d).empty());
         // A phone with a trailing space is not eleven digits.
         Type(f[0], "1390013900 ");
         Click(send);
@@ -115,7 +115,6 @@ TEST_F(AccountFrameTest, PasswordResetWithTheSecurityAnswerThenLoginWithTheNewPa
     WhenShown("找回密码", [&](wxDialog* d) {
         auto f = Fields(d);
         ASSERT_EQ(f.size(), 4u);
-        EXPECT_TRUE(UnnamedFocusStops(d).empty());
         Type(f[0], kDemoPhone);
         Type(f[2], "new-pass");
         Type(f[3], "new-pass");
@@ -155,7 +154,6 @@ TEST_F(AccountFrameTest, ChangedPasswordIsRememberedAndTheNextStartLogsInWithIt)
         auto f = Fields(d);
         ASSERT_EQ(f.size(), 3u);
         for (wxTextCtrl* field : f) EXPECT_TRUE(field->HasFlag(wxTE_PASSWORD));
-        EXPECT_TRUE(UnnamedFocusStops(d).empty());
         Click(FindButton(d, "确认"));
         EXPECT_EQ(wxWindow::FindFocus(), f[0]);
         Type(f[0], kDemoPassword);
@@ -199,11 +197,9 @@ TEST_F(AccountFrameTest, NicknameChangeShowsInTheOpenAccountCentre) {
     WhenShown("会员中心", [&](wxDialog* centre) {
         wxTextCtrl* summary = Fields(centre)[0];
         before = summary->GetValue().utf8_string();
-        EXPECT_TRUE(UnnamedFocusStops(centre).empty());
         WhenShown("修改资料", [&, centre, summary](wxDialog* d) {
             wxTextCtrl* nick = Fields(d)[0];
             EXPECT_EQ(nick->GetValue(), wxString::FromUTF8("演示用户"));
-            EXPECT_TRUE(UnnamedFocusStops(d).empty());
             Type(nick, "");
             Click(FindButton(d, "确认"));
             EXPECT_TRUE(d->IsModal());
@@ -226,6 +222,26 @@ TEST_F(AccountFrameTest, NicknameChangeShowsInTheOpenAccountCentre) {
     EXPECT_EQ(boxes, (std::vector<std::string>{"提示: 请输入昵称", "修改资料结果: 恭喜修改资料成功"}));
 }
 
+TEST_F(AccountFrameTest, NicknameReplyAfterTheAccountCentreClosedStillUpdatesTheLogin) {
+    LogIn(false, true);
+    accounts.FailRequest("PUT", "/api/v1/users/me/nickname", 1,
+                         ScriptedReply(200, R"({"code":0,"msg":"ok","data":null})").Delay(1000ms));
+    WhenShown("会员中心", [&](wxDialog* centre) {
+        WhenShown("修改资料", [centre](wxDialog* d) {
+            Type(Fields(d)[0], "迟到");
+            Click(FindButton(d, "确认"));
+            // The account centre closes while the reply is on its way.
+            RunLater([centre] { EndDialog(centre); }, 50);
+        });
+        Click(FindButton(centre, "修改资料"));
+    });
+    frame->ShowAccountCenterDialog();
+    EXPECT_EQ(frame->accountNickname, "演示用户");
+    ASSERT_TRUE(PumpUntil([this] { return StatusText() == "资料已更新"; }, 8000)) << StatusText();
+    EXPECT_EQ(frame->accountNickname, "迟到");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"修改资料结果: 恭喜修改资料成功"}));
+}
+
 TEST_F(AccountFrameTest, AccountCentreLoggedOutOffersLoginAndNamesEveryButton) {
     std::string summary;
     std::vector<std::string> names;
@@ -233,7 +249,6 @@ TEST_F(AccountFrameTest, AccountCentreLoggedOutOffersLoginAndNamesEveryButton) {
         summary = Fields(d)[0]->GetValue().utf8_string();
         for (wxButton* b : Windows<wxButton>(d)) names.push_back(b->GetName().utf8_string());
         EXPECT_NE(FindButton(d, "登录"), nullptr);
-        EXPECT_TRUE(UnnamedFocusStops(d).empty());
         Click(FindButton(d, "关闭"));
     });
     frame->ShowAccountCenterDialog();
@@ -256,6 +271,8 @@ protected:
 
 TEST_F(ExpiredLogin, ExpiredTokenPromptsOnceDropsTheLoginAndLogsInAgainByItself) {
     LogIn(true, true);
+    // The watchlist load of the login ends before the token expires.
+    ASSERT_TRUE(PumpUntil([this] { return frame->categoriesLoaded && !frame->itemsLoading; }, 8000));
     const std::string oldToken = frame->sessionToken;
     ASSERT_EQ(FetchItems().code, 200);
     ASSERT_EQ(accounts.ExpireTokens(kDemoPhone), 1);
@@ -284,6 +301,8 @@ TEST_F(ExpiredLogin, ExpiredTokenPromptsOnceDropsTheLoginAndLogsInAgainByItself)
 
 TEST_F(ExpiredLogin, WithoutAutoLoginThePromptOpensTheLoginDialog) {
     LogIn(false, false);
+    // The watchlist load of the login ends before the token expires.
+    ASSERT_TRUE(PumpUntil([this] { return frame->categoriesLoaded && !frame->itemsLoading; }, 8000));
     accounts.ExpireTokens(kDemoPhone);
     ApiResponse reply = FetchItems();
     bool dialogShown = false;
@@ -331,6 +350,75 @@ TEST_F(ExpiredLogin, WhichRepliesCountAsAnExpiredLogin) {
     }
 }
 
+void PressKey(wxDialog* dialog, int key) {
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = key;
+    event.SetEventObject(dialog);
+    dialog->ProcessWindowEvent(event);
+}
+
+TEST_F(AccountFrameTest, BackspaceClosesOnlyOutsideTextAndEscapeAlwaysSendingNothing) {
+    bool openAfterBackspaceInField = false, openAfterBackspaceOnButton = true;
+    WhenShown("会员中心", [&](wxDialog* d) {
+        Fields(d)[0]->SetFocus();
+        PressKey(d, WXK_BACK);
+        openAfterBackspaceInField = d->IsModal();
+        FindButton(d, "关闭")->SetFocus();
+        PressKey(d, WXK_BACK);
+        openAfterBackspaceOnButton = d->IsModal();
+    });
+    frame->ShowAccountCenterDialog();
+    EXPECT_TRUE(openAfterBackspaceInField);
+    EXPECT_FALSE(openAfterBackspaceOnButton);
+
+    for (const char* title : {"会员中心登录", "找回密码", "会员中心注册"}) {
+        WhenShown(title, [](wxDialog* d) {
+            auto f = Fields(d);
+            Type(f[0], kDemoPhone);
+            Type(f[1], kDemoPassword);
+            PressKey(d, WXK_ESCAPE);
+        });
+        if (std::string(title) == "会员中心登录") frame->ShowLoginDialog();
+        if (std::string(title) == "找回密码") frame->ShowResetPasswordDialog();
+        if (std::string(title) == "会员中心注册") frame->ShowRegisterDialog();
+        EXPECT_EQ(FindDialog(title), nullptr) << title;
+    }
+    PumpEvents(300);
+    EXPECT_EQ(AccountRequests(), 0u);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Every focus stop of every account dialog carries the name a screen reader reads, at the toolkit's
+// accessibility level, in Tab order.
+TEST_F(AccountFrameTest, EveryFocusStopOfEveryDialogIsNamed) {
+    LogIn(false, true);
+    struct Case {
+        const char* title;
+        std::function<void()> open;
+        std::vector<std::string> names;
+    };
+    const AccountSummaryView noCentre;
+    const std::vector<Case> cases = {
+        {"会员中心登录", [this] { frame->ShowLoginDialog(); },
+         {"手机号", "密码", "记住密码", "下次自动登录", "登录", "取消"}},
+        {"会员中心", [this] { frame->ShowAccountCenterDialog(); },
+         {"会员状态", "退出", "注册", "找回密码", "修改密码", "修改资料", "关闭"}},
+        {"修改资料", [this, noCentre] { frame->ShowEditProfileDialog(noCentre); }, {"昵称", "确认", "取消"}},
+        {"修改密码", [this] { frame->ShowChangePasswordDialog(); }, {"旧密码", "新密码", "确认新密码", "确认", "取消"}},
+        {"会员中心注册", [this] { frame->ShowRegisterDialog(); },
+         {"手机号", "密码", "确认密码", "昵称", "密保答案", "短信验证码", "获取验证码", "注册", "取消"}},
+        {"找回密码", [this] { frame->ShowResetPasswordDialog(); },
+         {"手机号", "密保答案", "新密码", "确认新密码", "重置", "取消"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        const std::vector<std::string> problems =
+            FindAccessibilityProblemsOfModal(c.open, [&](wxDialog* d) { names = FocusStopNames(d); });
+        EXPECT_TRUE(problems.empty()) << c.title << "\n" << JoinProblems(problems);
+        EXPECT_EQ(names, c.names) << c.title;
+    }
+}
+
 void SaveShot(wxWindow* window, const std::string& name) {
     window->Raise();
     PumpEvents(400);
@@ -347,7 +435,17 @@ void SaveShot(wxWindow* window, const std::string& name) {
     EXPECT_GT(std::filesystem::file_size(path), 3000u);
 }
 
-TEST_F(AccountFrameTest, ScreenshotsOfTheLoginDialogAndTheAccountCentre) {
+TEST_F(AccountFrameTest, ScreenshotsOfTheAccountDialogs) {
+    WhenShown("会员中心注册", [](wxDialog* d) {
+        SaveShot(d, "register_dialog.png");
+        EndDialog(d);
+    });
+    frame->ShowRegisterDialog();
+    WhenShown("找回密码", [](wxDialog* d) {
+        SaveShot(d, "reset_password_dialog.png");
+        EndDialog(d);
+    });
+    frame->ShowResetPasswordDialog();
     frame->SaveLoginPrefs(kDemoPhone, kDemoPassword, true, false);
     WhenShown("会员中心登录", [](wxDialog* d) {
         SaveShot(d, "login_dialog.png");

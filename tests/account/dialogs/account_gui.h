@@ -26,7 +26,12 @@ class AccountFrameTest : public FrameTest {
 protected:
     void SetUp() override {
         accounts.AddUser(kDemoPhone, kDemoPassword, "演示用户", "演示");
-        accounts.Install(server);
+        // The account calls go to this service; everything else the frame asks of the API family
+        // (the instrument lists it loads as it opens) is answered from the stand-in's fixtures.
+        server.HandleOthers([this](const RecordedRequest& r) {
+            if (std::optional<ScriptedReply> reply = accounts.Answer(r)) return *reply;
+            return StandinServer::FixtureReply(standin.fixturesDir(), "api", r);
+        });
         FrameTest::SetUp();
         CaptureBoxes();
     }
@@ -68,6 +73,13 @@ protected:
         frame->StartLogin(kDemoPhone, password, remember, autoLogin);
         ASSERT_TRUE(PumpUntil([this] { return frame->loggedIn; }, 8000)) << StatusText();
     }
+    // Requests of the account and watchlist API.
+    size_t AccountRequests() const {
+        size_t n = 0;
+        for (const RecordedRequest& r : server.Requests())
+            if (r.path.rfind("/api/v1/", 0) == 0) ++n;
+        return n;
+    }
     size_t RequestsTo(const std::string& path) const {
         size_t n = 0;
         for (const RecordedRequest& r : server.Requests())
@@ -81,11 +93,13 @@ protected:
     std::function<void()> onBox;
 };
 
-// The shown dialog with this title; null when there is none.
+// The running modal dialog with this title; null when there is none (a closed one waiting for its
+// deletion does not count).
 inline wxDialog* FindDialog(const char* title) {
     for (wxWindow* w : wxTopLevelWindows) {
         auto* d = dynamic_cast<wxDialog*>(w);
-        if (d && d->IsShown() && !d->IsBeingDeleted() && d->GetTitle() == wxString::FromUTF8(title)) return d;
+        if (d && d->IsShown() && d->IsModal() && !d->IsBeingDeleted() && d->GetTitle() == wxString::FromUTF8(title))
+            return d;
     }
     return nullptr;
 }
@@ -123,22 +137,21 @@ inline void EndDialog(wxDialog* dialog, int code = wxID_CANCEL) {
     if (dialog && dialog->IsModal()) dialog->EndModal(code);
 }
 
-// Every widget of the shown window that can take the keyboard focus, without an accessible name at the
-// toolkit's accessibility level; empty when a screen reader can name every stop.
-inline void CollectUnnamed(GtkWidget* widget, std::vector<std::string>& out) {
+// The accessible names of the focus stops, in tree order.
+inline void CollectStopNames(GtkWidget* widget, std::vector<std::string>& out) {
     if (!gtk_widget_get_visible(widget)) return;
-    if (gtk_widget_get_can_focus(widget) && gtk_widget_is_sensitive(widget)) {
+    if (gtk_widget_get_can_focus(widget)) {
         const char* name = atk_object_get_name(gtk_widget_get_accessible(widget));
-        if (!name || !*name) out.push_back(G_OBJECT_TYPE_NAME(widget));
+        out.push_back(name ? name : "");
     }
     if (GTK_IS_CONTAINER(widget)) {
         GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-        for (GList* c = children; c; c = c->next) CollectUnnamed(GTK_WIDGET(c->data), out);
+        for (GList* c = children; c; c = c->next) CollectStopNames(GTK_WIDGET(c->data), out);
         g_list_free(children);
     }
 }
-inline std::vector<std::string> UnnamedFocusStops(wxWindow* top) {
+inline std::vector<std::string> FocusStopNames(wxWindow* top) {
     std::vector<std::string> out;
-    CollectUnnamed(static_cast<GtkWidget*>(top->GetHandle()), out);
+    CollectStopNames(static_cast<GtkWidget*>(top->GetHandle()), out);
     return out;
 }

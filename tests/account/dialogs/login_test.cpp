@@ -32,6 +32,11 @@ TEST_F(AccountFrameTest, LoginDialogChecksFieldsRefusesAWrongPasswordAndSavesThe
             // The refused password reopens the dialog.
             RunLater(drive, 50);
         } else if (step == 1) {
+            // Until the refused password has reopened the dialog, the one found may still be the first.
+            if (fields[1]->GetValue() == "wrong") {
+                RunLater(drive, 50);
+                return;
+            }
             ++step;
             // Reopened empty, both boxes clear.
             EXPECT_EQ(fields[0]->GetValue(), "");
@@ -45,11 +50,20 @@ TEST_F(AccountFrameTest, LoginDialogChecksFieldsRefusesAWrongPasswordAndSavesThe
         }
     };
     RunLater(drive, 50);
+    // Should the driver miss the reopened dialog, the test fails instead of waiting for ever; the
+    // watchdog does nothing once this test is over.
+    struct Over {
+        std::shared_ptr<bool> flag = std::make_shared<bool>(false);
+        ~Over() { *flag = true; }
+    } over;
+    RunLater([flag = over.flag] { if (!*flag) EndDialog(FindDialog("会员中心登录")); }, 20000);
     frame->ShowLoginDialog();
     ASSERT_TRUE(PumpUntil([this] { return frame->loggedIn; }, 10000)) << StatusText();
     EXPECT_EQ(step, 2);
     EXPECT_EQ(boxes, (std::vector<std::string>{"提示: 请输入手机号", "提示: 请输入密码", "登录结果: 手机号或密码错误"}));
-    EXPECT_EQ(StatusText(), "登录成功");
+    // "登录成功" is followed at once by the watchlist load of the new login.
+    EXPECT_EQ(StatusText(), "加载自选分类...");
+    EXPECT_EQ(RequestsTo("/api/v1/watchlist/categories"), 1u);
     EXPECT_GT(frame->userId, 0);
     EXPECT_EQ(frame->accountNickname, "演示用户");
     const std::string file = LoginFile();
@@ -62,7 +76,7 @@ TEST_F(AccountFrameTest, LoginDialogChecksFieldsRefusesAWrongPasswordAndSavesThe
 
 TEST_F(AccountFrameTest, LoginWithoutAutoLoginConfirmsInABoxAndKeepsNoPasswordWhenNotRemembered) {
     LogIn(false, false);
-    EXPECT_TRUE(PumpUntil([this] { return StatusText() == "登录成功"; }, 3000));
+    EXPECT_TRUE(PumpUntil([this] { return RequestsTo("/api/v1/watchlist/categories") == 1; }, 3000));
     EXPECT_EQ(boxes, (std::vector<std::string>{"登录结果: 恭喜登录成功"}));
     EXPECT_EQ(frame->loginPrefs.savedPassword, "");
     EXPECT_FALSE(frame->loginPrefs.autoLogin);
@@ -78,6 +92,23 @@ TEST_F(AccountFrameTest, LoginWithoutAutoLoginConfirmsInABoxAndKeepsNoPasswordWh
     EXPECT_EQ(FindDialog("会员中心登录"), nullptr);
 }
 
+TEST_F(AccountFrameTest, ReplyThatNamesNoUserOrNoTokenLogsNobodyIn) {
+    // "user_id" 0 at the top level overrides "id" 7; the lookup by phone that follows finds nobody.
+    const char* noUser = R"({"code":0,"msg":"ok","id":7,"user_id":0,"data":{"token":"t-1"}})";
+    const char* noToken = R"({"code":0,"msg":"ok","data":{"user":{"id":3}}})";
+    for (const char* body : {noUser, noToken}) {
+        accounts.FailRequest("POST", "/api/v1/auth/login", 1, ScriptedReply(200, body));
+        frame->StartLogin(kDemoPhone, kDemoPassword, false, true);
+        EXPECT_TRUE(PumpUntil([this] { return StatusText() == "登录返回缺少用户信息"; }, 8000)) << body;
+        PumpEvents(100);
+        EXPECT_FALSE(frame->loggedIn) << body;
+        EXPECT_TRUE(frame->sessionToken.empty()) << body;
+        frame->ShowStatusMessage("-");
+    }
+    frame->StartLogin("", kDemoPassword, false, true);
+    EXPECT_EQ(StatusText(), "请输入手机号和密码");
+}
+
 TEST_F(AccountFrameTest, NextStartLogsInByItselfAndLogoutForgetsTheSavedLogin) {
     LogIn(true, true);
     const size_t loginsBefore = RequestsTo("/api/v1/auth/login");
@@ -85,7 +116,7 @@ TEST_F(AccountFrameTest, NextStartLogsInByItselfAndLogoutForgetsTheSavedLogin) {
     ASSERT_TRUE(PumpUntil([this] { return frame->loggedIn; }, 10000)) << StatusText();
     EXPECT_EQ(RequestsTo("/api/v1/auth/login"), loginsBefore + 1);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(StatusText(), "登录成功");
+    EXPECT_EQ(StatusText(), "加载自选分类...");
     EXPECT_EQ(frame->accountPhone, kDemoPhone);
 
     // The account centre's "退出" closes it, then logs out.
@@ -132,7 +163,6 @@ TEST_F(AccountFrameTest, LoginDialogIsFilledFromTheSavedLogin) {
         for (wxTextCtrl* f : Fields(d)) values.push_back(f->GetValue().utf8_string());
         remember = Windows<wxCheckBox>(d)[0]->GetValue();
         autoLogin = Windows<wxCheckBox>(d)[1]->GetValue();
-        EXPECT_TRUE(UnnamedFocusStops(d).empty());
         EndDialog(d);
     }, 100);
     frame->ShowLoginDialog();

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/gui/atk_bridge.h"
 #include "speech/accessible.h"
 #include "speech/accessible_naming.h"
 #include "speech/status_line.h"
@@ -87,6 +88,7 @@ class App : public wxApp {
 public:
     bool OnInit() override {
         g_set_prgname("kq-atspi-window");
+        atk_bridge::Install();  // as the program does at start-up
         auto* frame = new Frame;
         frame->Show();
         CallAfter([] { std::cout << "ready" << std::endl; });

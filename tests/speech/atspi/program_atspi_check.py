@@ -234,7 +234,9 @@ def run_checks(proc, started, home):
     objects = list(walk(frame))
 
     def named(name, role):
-        return [o for o in objects if o.name == name and o.getRole() == role]
+        # A choice's inner focus object carries the choice's name and role; it is the choice's child.
+        return [o for o in objects if o.name == name and o.getRole() == role
+                and not (o.parent is not None and o.parent.name == name and o.parent.getRole() == role)]
 
     # The areas and controls with their accessible names. The summary panel and the watch header
     # answer with their window names, which come before the fixed names of their accessible objects.
@@ -264,12 +266,19 @@ def run_checks(proc, started, home):
           == ["自选 0", "上涨 0", "下跌 0", "平盘 0"], "the summary strip reads its four counts")
     status_bar = named("状态栏", pyatspi.ROLE_PANEL)
     status_label = status_bar[0].getChildAtIndex(0) if status_bar and status_bar[0].childCount else None
-    check(status_label is not None and status_label.name == "就绪", "the status line reads 就绪")
+    check(status_label is not None and status_label.name == "请选择左侧导航",
+          "the status line reads the navigation root's 请选择左侧导航")
     sort = named("排序", pyatspi.ROLE_COMBO_BOX)
     if sort:
         items = [o.name for o in walk(sort[0]) if o.getRole() == pyatspi.ROLE_MENU_ITEM]
         check(items == ["默认顺序", "涨幅从高到低", "涨幅从低到高", "代码升序", "名称升序"],
               "the sort choice offers its five orders (%s)" % items)
+        # What really takes the focus for the choice is in the tree, named, and reads the current item.
+        inner = [sort[0].getChildAtIndex(i) for i in range(sort[0].childCount)]
+        inner = [o for o in inner if o is not None and o.getState().contains(pyatspi.STATE_FOCUSABLE)]
+        check(len(inner) == 1 and inner[0].name == "排序" and inner[0].description == "默认顺序",
+              "the sort choice's focus object is its named child reading its item (%s)"
+              % [(o.name, o.getRoleName(), o.description) for o in inner])
 
     watch = named("自选股列表", pyatspi.ROLE_LIST)
     if not watch:
@@ -302,6 +311,12 @@ def run_checks(proc, started, home):
     events = collect_events(focus_kinds, lambda: keys.press("m", "Alt_L"))
     check(("自选股列表", pyatspi.ROLE_LIST) in focused_names(events),
           "Alt+M gives the watch list the focus (%s)" % focused_names(events))
+    # Shift+Tab from the watch list goes to the sort choice: the object that gets the focus there is
+    # named after the choice. Alt+M again.
+    events = collect_events(focus_kinds, lambda: keys.press("Tab", "Shift_L"))
+    check(("排序", pyatspi.ROLE_COMBO_BOX) in focused_names(events),
+          "Shift+Tab from the watch list focuses the named sort choice (%s)" % focused_names(events))
+    events = collect_events(focus_kinds, lambda: keys.press("m", "Alt_L"))
 
     # Moving the selection: only lists that have rows can show it.
     with_rows = [lst for lst in lists if lst.childCount > 0 and lst.getState().contains(pyatspi.STATE_SHOWING)]

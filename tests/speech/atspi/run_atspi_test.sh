@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the accessibility-bus check in a private session bus with a scratch home, so that the bus
-# launcher's sockets and caches stay out of the real home. Needs a display (the GUI tests run
-# under xvfb-run); starts its own Xvfb when there is none. Arguments after the scratch folder go to
-# the check script after the program.
+# Runs the accessibility-bus check on its own X server and its own session bus with a scratch home,
+# so that neither another display nor another session of the machine can get in the way, and the
+# bus launcher's sockets and caches stay out of the real home. The X server picks a free display
+# number itself (-displayfd), so two runs can never race for one. Arguments after the scratch folder
+# go to the check script after the program.
 set -euo pipefail
 window=$1
 script=$2
@@ -11,9 +12,18 @@ shift 3
 rm -rf "$scratch"
 mkdir -p "$scratch/home" "$scratch/run"
 chmod 700 "$scratch/run"
+
+Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 200); do
+  [ -s "$scratch/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start:"; cat "$scratch/xvfb.log"; exit 1; }
+  sleep 0.05
+done
+[ -s "$scratch/display" ] || { echo "Xvfb reported no display"; exit 1; }
+
+export DISPLAY=":$(head -n 1 "$scratch/display")"
 export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run"
-unset NO_AT_BRIDGE
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- /usr/bin/python3 "$script" "$window" "$@"
-fi
-exec dbus-run-session -- /usr/bin/python3 "$script" "$window" "$@"
+unset XAUTHORITY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS NO_AT_BRIDGE
+dbus-run-session -- /usr/bin/python3 "$script" "$window" "$@"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include <wx/button.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/stattext.h>
 
 #include "detail_test_support.h"
@@ -67,11 +67,11 @@ TEST_F(TradesDialogTest, RealtimeTradesFillAndRefreshSendsOneRequest) {
     RunLater([&] {
         wxDialog* dialog = FindDialog(frame, "实时交易行情");
         ASSERT_NE(dialog, nullptr);
-        auto* list = FindChild<wxListCtrl>(dialog);
+        auto* list = FindChild<WatchListControl>(dialog);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(ListColumn(list, 0), (std::vector<std::string>{"加载中..."}));
-        EXPECT_TRUE(PumpUntil([&] { return list->GetItemCount() > 1; }, 8000));
-        labels = ListColumn(list, 0);
+        EXPECT_EQ(RowTexts(list), (std::vector<std::string>{"加载中..."}));
+        EXPECT_TRUE(PumpUntil([&] { return list->rows.size() > 1; }, 8000));
+        labels = RowTexts(list);
         auto* statusText = FindChild<wxStaticText>(dialog, [](wxStaticText* t) { return t->GetLabel().StartsWith(U("更新时间")); });
         ASSERT_NE(statusText, nullptr);
         status = statusText->GetLabel().utf8_string();
@@ -88,7 +88,7 @@ TEST_F(TradesDialogTest, RealtimeTradesFillAndRefreshSendsOneRequest) {
     });
     frame->ShowRealtimeTradesDialog(Stock("浦发银行", "600000", "sh"));
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(Contains(labels, "更新时间")) << ::testing::PrintToString(labels);
+    EXPECT_TRUE(ContainsPrefix(labels, "更新时间：")) << ::testing::PrintToString(labels);
     EXPECT_EQ(status.rfind("更新时间: ", 0), 0u);
     EXPECT_NE(status, "更新时间: -");
     EXPECT_EQ(heading, "浦发银行 600000");
@@ -103,24 +103,28 @@ TEST_F(TradesDialogTest, HongKongStocksAreRefused) {
 }
 
 TEST_F(TradesDialogTest, BigTradesFill) {
-    std::vector<std::vector<std::string>> rows;
+    std::vector<WatchListRow> rows;
     RunLater([&] {
         wxDialog* dialog = FindDialog(frame, "当天主笔交易");
         ASSERT_NE(dialog, nullptr);
-        auto* list = FindChild<wxListCtrl>(dialog);
+        auto* list = FindChild<WatchListControl>(dialog);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->GetColumnCount(), 5);
-        EXPECT_TRUE(PumpUntil([&] { return list->GetItemText(0, 0) != U("加载中..."); }, 8000));
-        for (int c = 0; c < 5; ++c) rows.push_back(ListColumn(list, c));
+        EXPECT_TRUE(PumpUntil([&] { return !list->rows.empty() && list->rows[0].text != "加载中..."; }, 8000));
+        rows = list->rows;
         SendKey(list, WXK_BACK);
     });
     frame->ShowBigTradesDialog(Stock("浦发银行", "600000", "sh"), 60);
-    ASSERT_EQ(rows.size(), 5u);
-    ASSERT_FALSE(rows[0].empty());
-    EXPECT_NE(rows[0][0], "暂无数据");
-    const std::set<std::string> sides = {"中性盘", "买入", "卖出", "-"};
-    for (const std::string& side : rows[3]) EXPECT_TRUE(sides.count(side)) << side;
-    EXPECT_NE(rows[1][0].find('.'), std::string::npos);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].text.rfind("暂无数据", 0), std::string::npos) << rows[0].text;
+    // Each row reads its five fields with their names.
+    for (const WatchListRow& row : rows) {
+        EXPECT_EQ(row.accessible_text.rfind("时间 ", 0), 0u) << row.accessible_text;
+        const size_t side = row.accessible_text.find("，方向 ");
+        ASSERT_NE(side, std::string::npos);
+        const std::string rest = row.accessible_text.substr(side + std::string("，方向 ").size());
+        const std::string name = rest.substr(0, rest.find("，"));
+        EXPECT_TRUE(name == "中性盘" || name == "买入" || name == "卖出" || name == "-") << name;
+    }
 }
 
 TEST_F(TradesDialogTest, BigTradesClosedBeforeTheReplyDropIt) {
@@ -159,11 +163,11 @@ TEST_F(TradesDialogTest, ChipDistributionStepsBackOverADayWithoutFigures) {
     RunLater([&] {
         wxDialog* dialog = FindDialog(frame, "臭筹码分布内容页");
         ASSERT_NE(dialog, nullptr);
-        auto* list = FindChild<wxListCtrl>(dialog);
+        auto* list = FindChild<WatchListControl>(dialog);
         ASSERT_NE(list, nullptr);
-        EXPECT_TRUE(PumpUntil([&] { return list->GetItemCount() > 2; }, 8000));
-        lines = ListColumn(list, 0);
-        dateBoxText = FindChild<wxComboBox>(dialog)->GetValue().utf8_string();
+        EXPECT_TRUE(PumpUntil([&] { return list->rows.size() > 2; }, 8000));
+        lines = RowTexts(list);
+        dateBoxText = FindChild<wxChoice>(dialog)->GetStringSelection().utf8_string();
         SendKey(list, WXK_ESCAPE);
     });
     frame->ShowChipDistributionDialog(Stock("浦发银行", "600000", "sh"));

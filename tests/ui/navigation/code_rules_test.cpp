@@ -132,17 +132,11 @@ TEST(CodeRulesTest, ClassificationPredicates) {
     }
 }
 
-TEST(CodeRulesTest, DisplayCodesAndMarketNames) {
+TEST(CodeRulesTest, DisplayCodes) {
     EXPECT_EQ(DisplayCodeOf(Item("sh000001", "index")), "000001");
     EXPECT_EQ(DisplayCodeOf(Item("sh", "index")), "");
     EXPECT_EQ(DisplayCodeOf(Item(" sh ", "")), "sh");
     EXPECT_EQ(DisplayCodeOf(Item("SH600000", "")), "600000");
-    struct Case {
-        const char* word;
-        const char* name;
-    } names[] = {{"sh", "A股"}, {"SZ", "A股"}, {"bj", "A股"}, {"hk", "港股"},   {"us", "美股"},
-                 {"fund", "基金"}, {"index", "指数"}, {"kc", "KC"}, {"etf", "ETF"}, {"", ""}};
-    for (const auto& c : names) EXPECT_EQ(MarketDisplayName(c.word).utf8_string(), c.name) << c.word;
 }
 
 TEST(CodeRulesTest, SameInstrumentRemovalKeepsOrder) {

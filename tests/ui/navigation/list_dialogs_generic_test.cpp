@@ -4,6 +4,7 @@
 #include <wx/uiaction.h>
 
 #include "app/frame_fixture.h"
+#include "gui_support/accessibility_check.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/navigation/list_dialogs_test_support.h"
 
@@ -38,6 +39,7 @@ TEST_F(FrameTest, GenericListDialogShowsLinesUnchangedAndClosesWithBackspace) {
         EXPECT_EQ(wxWindow::FindFocus(), dialog->list);
         EXPECT_EQ(dialog->list->GetName(), U("龙虎榜详情"));
         EXPECT_EQ(dialog->backButton->GetId(), kListDialogBackId);
+        EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
         // Down moves through the lines; Backspace closes even from the list.
         wxUIActionSimulator sim;
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));

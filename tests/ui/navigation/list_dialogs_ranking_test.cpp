@@ -9,6 +9,7 @@
 
 #include "app/frame_fixture.h"
 #include "core/endpoints.h"
+#include "gui_support/accessibility_check.h"
 #include "support/loopback_server.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/navigation/list_dialogs_test_support.h"
@@ -35,8 +36,6 @@ protected:
         FrameTest::SetUp();
         config.Point(service::kApi, server);
     }
-    // The message itself, without the server-state prefix of the display.
-    std::string LastStatus() const { return frame->statusLine->lastStatusText().utf8_string(); }
     LoopbackServer server;
     ScopedConfig config;
 };
@@ -58,6 +57,8 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
         EXPECT_EQ(server.Requests()[0].Param("size"), "50");
         EXPECT_EQ(dialog->countChoice->GetName(), U("条数"));
         EXPECT_EQ(dialog->list->GetName(), U("港股涨幅排行"));
+        EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
+        EXPECT_TRUE(SaveWindowScreenshot(dialog, "ranking_dialog.png"));
 
         // Choosing a count loads nothing; 刷新 asks for that many rows.
         dialog->countChoice->SetSelection(2);
@@ -81,11 +82,14 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
             detailTitle = detail->GetTitle().utf8_string();
             detailLines = Lines(detail->list);
             EXPECT_EQ(detail->list->GetSelection(), 0);
-            // 查看行情 opens the trades of the row as a fund.
+            EXPECT_EQ(JoinProblems(FindAccessibilityProblems(detail)), "");
+            // 查看行情 opens the trades of the row, which refuse a Hong Kong stock with their own message.
             wxCommandEvent quote(wxEVT_BUTTON, detail->quoteButton->GetId());
             quote.SetEventObject(detail->quoteButton);
+            // 09988 is a Hong Kong code, whose realtime trades the program does not show.
             detail->quoteButton->ProcessWindowEvent(quote);
-            EXPECT_EQ(LastStatus(), "「实时成交」功能尚未接入");
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.back(), "提示: 该行情不支持港股");
             ASSERT_TRUE(WaitForKeyboardFocus(detail->list));
             wxUIActionSimulator keys;
             keys.Char(WXK_ESCAPE);

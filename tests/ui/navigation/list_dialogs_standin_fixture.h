@@ -33,8 +33,6 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    // The last status message itself, without the server-state prefix of the display.
-    std::string LastStatus() const { return frame->statusLine->lastStatusText().utf8_string(); }
 
     std::string speechRecord;
 };

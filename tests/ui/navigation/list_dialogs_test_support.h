@@ -1,11 +1,15 @@
 #pragma once
 // Helpers of the list dialog tests: the lines of a list box, the dialog shown in a modal loop, and
 // waiting until real key events reach a control.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/listbox.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
@@ -28,6 +32,30 @@ T* FindShownDialog() {
         if (dialog && dialog->IsShown() && !dialog->IsBeingDeleted()) return dialog;
     }
     return nullptr;
+}
+
+// The shown dialog with that title, or null.
+inline wxDialog* FindShownDialogTitled(const wxString& title) {
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(w);
+        if (dialog && dialog->IsShown() && !dialog->IsBeingDeleted() && dialog->GetTitle() == title) return dialog;
+    }
+    return nullptr;
+}
+
+// Saves a picture of the shown window under build/artifacts; false when it could not be taken.
+inline bool SaveWindowScreenshot(wxWindow* window, const std::string& fileName) {
+    window->Raise();
+    PumpEvents(300);
+    GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
+    if (!gdk) return false;
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
+    if (!shot) return false;
+    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
+    std::filesystem::create_directories(dir);
+    const bool saved = gdk_pixbuf_save(shot, (dir + "/" + fileName).c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+    return saved;
 }
 
 // A freshly shown window takes the toolkit's keyboard focus a moment after it maps; key events sent

@@ -109,6 +109,15 @@ TEST(QuotePhrasingTest, LargeNumbersAndPercentages) {
     }
 }
 
+TEST(QuotePhrasingTest, MarketNames) {
+    struct Case {
+        const char* word;
+        const char* name;
+    } names[] = {{"sh", "A股"}, {"SZ", "A股"}, {"bj", "A股"}, {"hk", "港股"},   {"us", "美股"},
+                 {"fund", "基金"}, {"index", "指数"}, {"kc", "KC"}, {"etf", "ETF"}, {"", ""}};
+    for (const auto& c : names) EXPECT_EQ(MarketDisplayName(c.word).utf8_string(), c.name) << c.word;
+}
+
 TEST(QuotePhrasingTest, CurrentItemText) {
     EXPECT_EQ(S(FormatCurrentItemText(kPufa)), "浦发银行  600000  A股  SH");
     EXPECT_EQ(S(FormatCurrentItemText(StockItem{"", "00700", "hk"})), "00700  00700  港股  HK");

@@ -1,5 +1,8 @@
 // The search box of the real main window against the stand-in: the catalogue loads once, typed keys
 // show candidates with their announcements, the service's search supplements them, and a candidate opens.
+#include <memory>
+
+#include <wx/dialog.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -15,6 +18,21 @@ namespace {
 using namespace std::chrono_literals;
 
 wxString U(const char* text) { return wxString::FromUTF8(text); }
+
+// Ends the modal dialog with this title once a call has opened it, and notes that it opened.
+void EndDialogWhenShown(std::shared_ptr<bool> opened, const char* title, int tries = 100) {
+    RunLater([opened, title, tries] {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(w);
+            if (dialog && dialog->IsModal() && dialog->GetTitle() == wxString::FromUTF8(title)) {
+                *opened = true;
+                dialog->EndModal(wxID_OK);
+                return;
+            }
+        }
+        if (tries > 0) EndDialogWhenShown(opened, title, tries - 1);
+    }, 100);
+}
 
 class SearchBoxTest : public StandinFrameTest {
 protected:
@@ -63,8 +81,10 @@ TEST_F(SearchBoxTest, TypingShowsCandidatesThatTheServiceSupplementsAndEnterOpen
 
     frame->searchCtrl->SetValue("600519");
     ASSERT_TRUE(PumpUntil([&] { return !frame->search.searchCandidates.empty(); }, 3000));
+    auto detailOpened = std::make_shared<bool>(false);
+    EndDialogWhenShown(detailOpened, "行情详情");
     sim.Char(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return LastStatus() == "「行情详情」功能尚未接入"; }, 3000)) << LastStatus();
+    ASSERT_TRUE(PumpUntil([&] { return *detailOpened; }, 5000)) << "the quote detail dialog opens";
     EXPECT_EQ(frame->searchCtrl->GetValue(), FormatCurrentItemText(StockItem{"贵州茅台", "600519", "sh"}));
     EXPECT_TRUE(frame->search.searchCandidates.empty());
     EXPECT_FALSE(frame->candidateList->IsShown());
@@ -75,9 +95,11 @@ TEST_F(SearchBoxTest, EnterWithoutCandidatesAsksTheServiceAndEscapeClears) {
     // Nothing local matches: Enter asks the service and opens its first result, resolved locally.
     frame->searchCtrl->ChangeValue("zzz");
     wxCommandEvent enter;
+    auto detailOpened = std::make_shared<bool>(false);
+    EndDialogWhenShown(detailOpened, "行情详情");
     frame->OnSearchTextEnter(enter);
     EXPECT_EQ(LastStatus(), "搜索中...");
-    ASSERT_TRUE(PumpUntil([&] { return LastStatus() == "「行情详情」功能尚未接入"; }, 5000)) << LastStatus();
+    ASSERT_TRUE(PumpUntil([&] { return *detailOpened; }, 8000)) << "the quote detail dialog opens";
     EXPECT_EQ(frame->searchCtrl->GetValue(), FormatCurrentItemText(StockItem{"浦发银行", "600000", "sh"}));
 
     ASSERT_TRUE(WaitForKeyboardFocus(frame->searchCtrl));
