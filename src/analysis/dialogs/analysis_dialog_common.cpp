@@ -11,12 +11,16 @@
 #include "app/date_helpers.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "core/code_rules.h"
 #include "speech/accessible_naming.h"
 
 bool DialogHandles::Alive() const {
     if (!dialog || !dialog->IsShown() || !list) return false;
     return true;
 }
+
+StockDialogContext::StockDialogContext(MainFrame* frame, const StockItem& stock)
+    : frame(frame), stock(stock), isIndex(IsIndexItem(stock)), handles(std::make_shared<DialogHandles>()) {}
 
 wxString U8(const std::string& text) { return Utf8ToWx(text); }
 
@@ -48,6 +52,18 @@ wxChoice* AddChoiceRow(wxWindow* parent, wxFlexGridSizer* grid, const char* labe
 }
 
 wxFlexGridSizer* NewGrid(int rows, int cols, int hgap) { return new wxFlexGridSizer(rows, cols, 8, hgap); }
+
+wxFlexGridSizer* NewTwoPairGrid(int hgap) {
+    wxFlexGridSizer* grid = NewGrid(2, 4, hgap);
+    grid->AddGrowableCol(1);
+    grid->AddGrowableCol(3);
+    return grid;
+}
+
+wxDialog* NewDialog(MainFrame* frame, const char* title, int width, int height) {
+    return new wxDialog(frame, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxSize(width, height),
+                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+}
 
 wxDataViewListCtrl* NewResultList(wxWindow* parent, const char* column0, int width0, const char* column1, int width1,
                           const char* name) {
