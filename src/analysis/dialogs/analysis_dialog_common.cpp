@@ -70,7 +70,16 @@ wxDataViewListCtrl* NewResultList(wxWindow* parent, const char* column0, int wid
     // The toolkit's native tree view: its rows and cells reach the screen reader as they are.
     auto* list = new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 300), wxDV_SINGLE);
     list->AppendTextColumn(wxString::FromUTF8(column0), wxDATAVIEW_CELL_INERT, width0);
-    list->AppendTextColumn(wxString::FromUTF8(column1), wxDATAVIEW_CELL_INERT, width1);
+    wxDataViewColumn* second = list->AppendTextColumn(wxString::FromUTF8(column1), wxDATAVIEW_CELL_INERT, width1);
+    // A header shown without a title still takes the keyboard focus: the screen reader reads it as the
+    // other result lists' second column, 内容.
+    if (!*column1 && second) {
+        auto* column = static_cast<GtkTreeViewColumn*>(static_cast<void*>(second->GetGtkHandle()));
+        GtkWidget* button = column ? gtk_tree_view_column_get_button(column) : nullptr;
+        if (AtkObject* accessible = button ? gtk_widget_get_accessible(button) : nullptr) {
+            atk_object_set_name(accessible, "内容");
+        }
+    }
     // The control's own window name is a generic "dataviewCtrl"; the focus goes to its inner tree view,
     // which is what the screen reader reads, so both carry the name.
     const wxString accessibleName = CleanAccessibleName(wxString::FromUTF8(name));

@@ -65,7 +65,7 @@ TEST_F(ScreenerTest, DefaultRunBuildsThePoolScansAndGroupsTheHits) {
              EXPECT_NE(Lines(lists[0])[0].find("600519"), std::string::npos);
              EXPECT_GE(lists[1]->GetCount(), 2u);
              EXPECT_EQ(Utf8(ChildNamed<wxChoice>(dialog, "信号")->GetStringSelection()), "1");
-             EXPECT_TRUE(UnnamedControls(dialog).empty()) << ::testing::PrintToString(UnnamedControls(dialog));
+             EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
              EXPECT_TRUE(SaveScreenshot(dialog, "batch_signal_results_dialog"));
 
              ChildNamed<wxChoice>(dialog, "显示条数")->SetSelection(1);  // 前3只
@@ -206,7 +206,8 @@ TEST_F(ScreenerTest, SingleStockSignal) {
              wxDialog* input = FindDialog("亮化选股单股信号");
              EXPECT_EQ(Utf8(ChildNamed<wxTextCtrl>(input, "股票代码")->GetValue()), "300628");
              EXPECT_EQ(Utf8(ChildNamed<wxChoice>(input, "市场")->GetStringSelection()), "A股");
-             EXPECT_TRUE(UnnamedControls(input).empty()) << ::testing::PrintToString(UnnamedControls(input));
+             EXPECT_EQ(JoinProblems(FindAccessibilityProblems(input)), "");
+             EXPECT_TRUE(SaveScreenshot(input, "quant_signal_input_dialog"));
              ChildNamed<wxChoice>(input, "风险等级")->SetSelection(2);
              ChildrenOf<wxTextCtrl>(input).at(1)->ChangeValue(" 5 ");
              input->EndModal(wxID_OK);
@@ -225,7 +226,7 @@ TEST_F(ScreenerTest, SingleStockSignal) {
              EXPECT_EQ(request.Param("market"), "a");
              EXPECT_EQ(request.Param("risk"), "high");
              EXPECT_EQ(request.Param("stop_loss_pct"), "5");
-             EXPECT_TRUE(UnnamedControls(result).empty()) << ::testing::PrintToString(UnnamedControls(result));
+             EXPECT_EQ(JoinProblems(FindAccessibilityProblems(result)), "");
              EXPECT_TRUE(SaveScreenshot(result, "quant_signal_result_dialog"));
              PressKey(result, WXK_ESCAPE);
          }},
