@@ -69,6 +69,9 @@ wxDataViewListCtrl* NewResultList(wxWindow* parent, const char* column0, int wid
                           const char* name) {
     // The toolkit's native tree view: its rows and cells reach the screen reader as they are.
     auto* list = new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 300), wxDV_SINGLE);
+    // The toolkit's best width of the control is far below its columns': a dialog fitted to its sizer
+    // would cut the value column off.
+    list->SetMinSize(wxSize(width0 + width1 + 24, 300));
     list->AppendTextColumn(wxString::FromUTF8(column0), wxDATAVIEW_CELL_INERT, width0);
     wxDataViewColumn* second = list->AppendTextColumn(wxString::FromUTF8(column1), wxDATAVIEW_CELL_INERT, width1);
     // A header shown without a title still takes the keyboard focus: the screen reader reads it as the

@@ -25,8 +25,7 @@ struct ChoiceDialogParts {
 };
 
 // The shared shape of both dialogs: three labelled choices, a two-column list starting with
-// "加载中...", and 返回.
-// The context's handles get the dialog and the list.
+// "加载中...", and 返回. The context's handles get the dialog and the list.
 ChoiceDialogParts BuildChoiceDialog(const StockDialogContext& context, const char* title,
                                     const std::vector<std::pair<const char*, std::vector<std::string>>>& rows,
                                     const std::vector<int>& selections, const char* listName) {

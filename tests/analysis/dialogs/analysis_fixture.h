@@ -110,6 +110,10 @@ inline bool HasKey(wxDataViewListCtrl* list, const char* key) { return ValueOf(l
 inline bool SaveScreenshot(wxWindow* window, const std::string& name) {
     GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
     if (!gdk) return false;
+    // Rows that have just arrived are painted first (without running other events).
+    window->Refresh();
+    window->Update();
+    gdk_display_sync(gdk_window_get_display(gdk));
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
     if (!shot) return false;
     const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";

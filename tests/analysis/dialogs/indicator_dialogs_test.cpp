@@ -78,8 +78,9 @@ TEST_F(IndicatorDialogTest, SettingsSavedAreWhatTheOverviewFetchesWith) {
     SelectWatchStock(MakeStock("浦发银行", "600000", "sh"));
     frame->indicatorDefaults.period = "D";
     frame->indicatorDefaults.sampleCount = 100;
+    int shownTicks = 0;  // painted before its screenshot
     ModalScript settings({
-        {"settings shown", [&] { return FindDialog("指标 - 参数与复权") != nullptr; },
+        {"settings shown", [&] { return FindDialog("指标 - 参数与复权") != nullptr && ++shownTicks > 10; },
          [&] {
              wxDialog* dialog = FindDialog("指标 - 参数与复权");
              auto choices = Choices(dialog);
