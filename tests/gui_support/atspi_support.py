@@ -194,12 +194,18 @@ def wait_for_app(proc, seconds=20):
 def window_named(app, name):
     """The shown top-level window of the application with that name, or None. The application object
     is looked up again: its list of windows changes as dialogs open and close."""
-    app = find_app(app.get_process_id()) or app
-    for i in range(app.childCount):
-        w = app.getChildAtIndex(i)
-        # A window that is going away reads as None while it is being removed.
-        if w is not None and w.name == name:
-            return w
+    try:
+        app = find_app(app.get_process_id()) or app
+        for i in range(app.childCount):
+            w = app.getChildAtIndex(i)
+            # A window that is going away reads as None, or is no longer there when asked for its name.
+            try:
+                if w is not None and w.name == name:
+                    return w
+            except GLib.GError:
+                continue
+    except GLib.GError:
+        pass
     return None
 
 

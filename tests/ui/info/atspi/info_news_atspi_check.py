@@ -1,11 +1,19 @@
-"""Reads the news list of a stock through the accessibility bus, as a screen reader meets it: the
-dialog 新闻 with the dialog role, its named list and buttons, one row per news item of the stand-in's
-page with the row's text as its name, a selection move that raises an event carrying the new row's
-text, Enter opening the item's detail as named rows, and Escape closing the detail and then the list
-(which ends the program). Expects a display, a private session bus and a scratch HOME
-(run_atspi_test.sh provides them). Exit status 0 when everything holds.
+"""Reads the news lists through the accessibility bus, as a screen reader meets them.
 
-    info_news_atspi_check.py PROGRAM
+First the news list of a stock (the window program opens it as the quote detail's "查看新闻" does):
+the dialog 新闻 with the dialog role, its named list and buttons, one row per news item of the
+stand-in's page with the row's text as its name, a selection move that raises an event carrying the
+new row's text, Enter opening the item's detail as named rows, and Escape closing the detail and then
+the list (which ends the program).
+
+Then the real program against the stand-in service, by its keys alone: the navigation's 新闻 category
+and its 财经新闻 entry fill the main list with the news feed, a selection move there raises the event
+with the row's text, and Enter on a row opens its detail.
+
+Expects a display, a private session bus and a scratch HOME (run_atspi_test.sh provides them).
+Exit status 0 when everything holds.
+
+    info_news_atspi_check.py WINDOW PROGRAM STANDIN
 """
 import os
 import subprocess
@@ -43,7 +51,7 @@ def selection_event(keys, lst, key, expected):
     events = bus.collect_events(["object:active-descendant-changed", "object:selection-changed"],
                                 lambda: keys.press(key))
     check(any(e[0].startswith("object:active-descendant-changed") and e[4] == expected for e in events),
-          "%s in the news list raises an event carrying the row's text %r (%s)" % (key, expected, events))
+          "%s in %s raises an event carrying the row's text %r (%s)" % (key, lst.name, expected, events))
     selection = lst.querySelection()
     check(selection.nSelectedChildren >= 1 and selection.getSelectedChild(0).name == expected,
           "the list's selection names %r" % expected)
@@ -51,13 +59,13 @@ def selection_event(keys, lst, key, expected):
 
 def run_checks(proc):
     app = bus.wait_for_app(proc)
-    check(app is not None, "the program is on the accessibility bus")
+    check(app is not None, "the window program is on the accessibility bus")
     if app is None:
-        return 1
+        return
     check(bus.wait_for(lambda: bus.window_named(app, "新闻") is not None, 15), "the news list dialog opens")
     dialog = bus.window_named(app, "新闻")
     if dialog is None:
-        return 1
+        return
     check(dialog.getRole() == pyatspi.ROLE_DIALOG, "the news list has the dialog role (%s)" % dialog.getRoleName())
     list_roles = (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE)
     # The program names the list "新闻列表"; the naming rules drop the word 列表 (the role says it).
@@ -65,7 +73,7 @@ def run_checks(proc):
     check(len(lists) == 1, "the list is one object named 新闻 (%s)"
           % [(o.name, o.getRoleName()) for o in bus.walk(dialog) if o.getRole() in list_roles])
     if not lists:
-        return 1
+        return
     news = lists[0]
     check(bus.wait_for(lambda: names(rows_of(news)) == ROWS, 15),
           "the list shows one row per news item with its text (%s)" % names(rows_of(news)))
@@ -102,18 +110,85 @@ def run_checks(proc):
     except subprocess.TimeoutExpired:
         code = None
     check(code == 0, "Escape closes the news list and the program ends with status 0 (%s)" % code)
-    return 1 if bus.failures else 0
+
+
+def selected_name(lst):
+    selection = lst.querySelection()
+    return selection.getSelectedChild(0).name if selection.nSelectedChildren else None
+
+
+def move_to(keys, lst, name, limit=15):
+    """Presses Down until the list's selected row is the one with that name."""
+    for _ in range(limit):
+        if selected_name(lst) == name:
+            return True
+        keys.press("Down")
+        bus.wait_for(lambda: False, 0.2)
+    return selected_name(lst) == name
+
+
+def run_feed_checks(proc):
+    app = bus.wait_for_app(proc)
+    check(app is not None, "the program is on the accessibility bus")
+    if app is None:
+        return
+    frame = app.getChildAtIndex(0)
+    check(bus.wait_for(lambda: frame.getState().contains(pyatspi.STATE_SHOWING), 10), "the main window is shown")
+    extents = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + 20, pyatspi.MOUSE_ABS)
+    keys = bus.Keys()
+    navs = named(frame, "导航列表", (pyatspi.ROLE_LIST,))
+    if not navs:
+        check(False, "the navigation list is on the bus")
+        return
+    nav = navs[0]
+    keys.press("n", "Alt_L")
+    check(bus.wait_for(lambda: nav.getState().contains(pyatspi.STATE_FOCUSED), 5), "Alt+N focuses the navigation list")
+    check(move_to(keys, nav, "新闻"), "Down reaches the root entry 新闻 (%s)" % selected_name(nav))
+    keys.press("Return")
+    check(bus.wait_for(lambda: "财经新闻" in names(rows_of(nav)), 5), "Enter on 新闻 lists its entries")
+    check(move_to(keys, nav, "财经新闻"), "Down reaches 财经新闻 (%s)" % selected_name(nav))
+    keys.press("Return")
+
+    def feed_list():
+        for lst in named(frame, "导航列表", (pyatspi.ROLE_LIST,)) + named(frame, "自选股列表", (pyatspi.ROLE_LIST,)):
+            if any(n.startswith("央行开展逆回购操作") for n in names(rows_of(lst))):
+                return lst
+        return None
+
+    check(bus.wait_for(lambda: feed_list() is not None, 15), "Enter on 财经新闻 shows the news feed in the main list")
+    feed = feed_list()
+    if feed is None:
+        return
+    rows = names(rows_of(feed))
+    check(len(rows) == 2 and all(rows), "the feed has one named row per news item (%s)" % rows)
+    check(all(r.getRole() == pyatspi.ROLE_LIST_ITEM for r in rows_of(feed)), "the feed's rows are list items")
+    check(bus.wait_for(lambda: feed.getState().contains(pyatspi.STATE_FOCUSED), 5), "the feed has the focus")
+    if len(rows) == 2:
+        selection_event(keys, feed, "Down", rows[1])
+        selection_event(keys, feed, "Up", rows[0])
+    keys.press("Return")
+    check(bus.wait_for(lambda: bus.window_named(app, "新闻详情") is not None, 10), "Enter on a feed row opens its detail")
+    detail = bus.window_named(app, "新闻详情")
+    if detail is not None:
+        lists = named(detail, "新闻详情", (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE))
+        check(bool(lists) and "标题: 央行开展逆回购操作" in names(rows_of(lists[0])),
+              "the detail reads the item's lines (%s)" % (names(rows_of(lists[0])) if lists else None))
+        keys.press("Escape")
+        check(bus.wait_for(lambda: bus.window_named(app, "新闻详情") is None, 10), "Escape closes the detail")
 
 
 def main():
-    program = sys.argv[1]
+    window, program, standin = sys.argv[1], sys.argv[2], sys.argv[3]
     home = os.environ["HOME"]
     bus.silence_sound(home)
-    proc = subprocess.Popen([program], env=bus.program_environment(home, {}))
+    proc = subprocess.Popen([window], env=bus.program_environment(home, {}))
     try:
-        return run_checks(proc)
+        run_checks(proc)
     finally:
         bus.stop_process(proc)
+    bus.run_program_against_standin(program, standin, run_feed_checks)
+    return 1 if bus.failures else 0
 
 
 if __name__ == "__main__":
