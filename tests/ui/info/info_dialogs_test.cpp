@@ -244,6 +244,7 @@ TEST_F(InfoDialogs, RatingAndPoolDetailsAndTheItemList) {
                    auto* list = FindChild<WatchListControl>(ShownDialog("概念板块"));
                    for (const WatchListRow& row : list->rows) itemRows.push_back(row.text);
                    itemName = list->GetName().utf8_string();
+                   SaveScreenshot(ShownDialog("概念板块"), "info_item_list_dialog");
                    PressKey(ShownDialog("概念板块"), WXK_BACK);
                }}});
     frame->ShowItemListDialog(wxString::FromUTF8("概念板块"), wxArrayString(),
