@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -316,6 +317,68 @@ TEST_F(DetailDialogTest, AccessibleNamesAndSummaryFocus) {
     });
     frame->ShowMarketDetailDialog(Stock("浦发银行", "600000", "sh"), false, nullptr);
     EXPECT_TRUE(focusMoved);
+}
+
+}  // namespace
+
+// The action rows open the views they name, each over the detail dialog, and the quote list has the
+// focus again once the view is closed.
+namespace {
+
+using detail_test::DetailTest;
+using DetailActionTest = DetailTest;
+
+TEST_F(DetailActionTest, ActionRowsOpenTheirViews) {
+    struct Case {
+        const char* row;
+        const char* title;  // the view that opens over the detail dialog
+    };
+    const Case cases[] = {
+        {"查看公告", "公告"},
+        {"查看新闻", "新闻"},
+        {"查看研报", "研报"},
+        {"查看均线系统", "历史分时指标"},
+    };
+    std::vector<std::string> opened;
+    std::vector<bool> refocused;
+    std::vector<std::string> statuses;
+    RunLater([&] {
+        Opened o = Find(frame);
+        ASSERT_NE(o.dialog, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return QuoteArrived(o) && Contains(RowTexts(o.quotes), "查看公告"); }, 8000));
+        for (const Case& c : cases) {
+            const std::vector<std::string> rows = RowTexts(o.quotes);
+            const auto at = std::find(rows.begin(), rows.end(), c.row);
+            ASSERT_NE(at, rows.end()) << c.row;
+            o.quotes->SetSelection(static_cast<int>(at - rows.begin()));
+            o.quotes->SetFocus();
+            // The view runs its own modal loop; it is looked for and ended from inside that loop.
+            RunLater([&, c] {
+                wxDialog* view = nullptr;
+                PumpUntil([&] { return (view = FindDialog(frame, c.title)) != nullptr; }, 5000);
+                opened.push_back(view ? c.title : std::string("nothing for ") + c.row);
+                if (view) {
+                    PumpEvents(300);
+                    view->EndModal(wxID_CANCEL);
+                }
+            }, 100);
+            wxKeyEvent enter(wxEVT_KEY_DOWN);
+            enter.m_keyCode = WXK_RETURN;
+            enter.SetEventObject(o.quotes);
+            o.quotes->ProcessWindowEvent(enter);
+            PumpEvents(100);
+            refocused.push_back(wxWindow::FindFocus() == o.quotes);
+            statuses.push_back(StatusText());
+        }
+        SendKey(o.quotes, WXK_ESCAPE);
+    });
+    frame->ShowMarketDetailDialog(Stock("浦发银行", "600000", "sh"), false, nullptr);
+    ASSERT_EQ(opened.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(opened[i], cases[i].title);
+        EXPECT_TRUE(refocused[i]) << cases[i].row;
+        EXPECT_EQ(statuses[i].find("功能尚未接入"), std::string::npos) << statuses[i];
+    }
 }
 
 }  // namespace
