@@ -255,6 +255,9 @@ TEST_F(DetailDialogTest, ChartPeriodsOverlaysKeysAndReadouts) {
 
         choose(period, 1);
         PumpUntil([&] { return o.chart->chart.status == "日K已加载，左右键浏览"; }, 8000);
+        // The picture shows the default overlays: moving averages over volume columns.
+        choose(mainChoice, 0);
+        choose(subChoice, 0);
         o.chart->Update();
         SavePicture(o.dialog, "detail_dialog_daily.png");
         SendKey(o.chart, WXK_ESCAPE);
