@@ -1,8 +1,5 @@
 // The quote detail dialog against the stand-in service: rows per market kind, the summary's colours,
 // 刷新, the chart's periods, keys and readouts, and closing while a reply is still on its way.
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gtk/gtk.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -50,18 +47,6 @@ std::string SummaryValue(wxListCtrl* summary, const char* label) {
 }
 
 wxColour SummaryColour(wxListCtrl* summary, int row) { return summary->GetItemTextColour(row); }
-
-void SavePicture(wxWindow* window, const std::string& name) {
-    GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
-    ASSERT_NE(gdk, nullptr);
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
-    ASSERT_NE(shot, nullptr);
-    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(gdk_pixbuf_save(shot, (dir + "/" + name).c_str(), "png", nullptr, nullptr));
-    g_object_unref(shot);
-    EXPECT_GT(std::filesystem::file_size(dir + "/" + name), 10000u);
-}
 
 using DetailDialogTest = DetailTest;
 
