@@ -27,6 +27,13 @@ std::vector<double> RunningMean(const std::vector<MinuteKline>& bars, int32_t n,
     return out;
 }
 
+// One field of the bars, indexable by bar number, for the rolling extremes.
+template <double MinuteKline::*Field>
+struct BarField {
+    const MinuteKline* bars;
+    double operator[](size_t i) const { return bars[i].*Field; }
+};
+
 bool ParseDate(const std::string& text, int& y, int& m, int& d) {
     char tail = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) >= 3) return m >= 1 && m <= 12 && d >= 1 && d <= 31;
@@ -178,30 +185,30 @@ SeriesTriple ComputeKdjSeries(const std::vector<MinuteKline>& bars, int32_t n) {
         return {std::vector<double>(bars.size(), kNaN), std::vector<double>(bars.size(), kNaN),
                 std::vector<double>(bars.size(), kNaN)};
     }
-    // Every bar gets a value, so the lines are filled as they are computed.
+    // Every bar gets a value, so the lines are written in place as they are computed.
+    const size_t count = bars.size();
     SeriesTriple out;
-    out.a.reserve(bars.size());
-    out.b.reserve(bars.size());
-    out.c.reserve(bars.size());
+    out.a.resize(count);
+    out.b.resize(count);
+    out.c.resize(count);
+    double* kLine = out.a.data();
+    double* dLine = out.b.data();
+    double* jLine = out.c.data();
     // Window extremes from the analysis engine's rolling extremes (the values a rescan gives), read
-    // from plain arrays of the highs and lows.
-    std::vector<double> highs(bars.size()), lows(bars.size());
-    for (size_t i = 0; i < bars.size(); ++i) {
-        highs[i] = bars[i].high;
-        lows[i] = bars[i].low;
-    }
-    RollingExtreme<true> highest(highs.data(), static_cast<size_t>(n));
-    RollingExtreme<false> lowest(lows.data(), static_cast<size_t>(n));
+    // straight from the bars.
+    RollingExtreme<true, BarField<&MinuteKline::high>> highest({bars.data()}, static_cast<size_t>(n));
+    RollingExtreme<false, BarField<&MinuteKline::low>> lowest({bars.data()}, static_cast<size_t>(n));
     constexpr double twoThirds = 2.0 / 3.0, oneThird = 1.0 / 3.0;
+    const MinuteKline* bar = bars.data();
     double k = 50, d = 50;
-    for (size_t i = 0; i < bars.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const double hh = highest.Next(), ll = lowest.Next();
-        const double rsv = ll >= hh ? 50.0 : (bars[i].close - ll) / (hh - ll) * 100.0;
+        const double rsv = ll >= hh ? 50.0 : (bar[i].close - ll) / (hh - ll) * 100.0;
         k = k * twoThirds + rsv * oneThird;
         d = d * twoThirds + k * oneThird;
-        out.a.push_back(k);
-        out.b.push_back(d);
-        out.c.push_back(3 * k - 2 * d);
+        kLine[i] = k;
+        dLine[i] = d;
+        jLine[i] = 3 * k - 2 * d;
     }
     return out;
 }

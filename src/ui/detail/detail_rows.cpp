@@ -89,7 +89,8 @@ bool IsVolumeLabel(std::string_view label) {
 std::string JoinNamesWithEtc(const std::vector<std::string>& names, size_t n) {
     std::string out;
     for (size_t i = 0; i < names.size() && i < n; ++i) {
-        if (i) out += "、";
+        // An empty name adds neither itself nor a separator.
+        if (!out.empty() && !names[i].empty()) out += "、";
         out += names[i];
     }
     if (names.size() > n) out += "等";
