@@ -1,2 +1,28 @@
 #pragma once
 // Types that the main window's market research views members need; included by main_frame.h before the class.
+
+// ---- dragon-tiger dialogs
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/records.h"
+
+class MainFrame;
+class wxChoice;
+class wxListBox;
+
+// What a dragon-tiger load hands to its completion. The flag is true while the dialog lives; the
+// windows are touched only after it was read as true, on the GUI thread. The row lists are what the
+// list shows (row n is element n); a dialog uses the one of its record kind.
+struct LhbLoadContext {
+    MainFrame* frame = nullptr;
+    wxListBox* list = nullptr;
+    wxChoice* cycleChoice = nullptr;  // 周期; null where the dialog has none
+    wxChoice* countChoice = nullptr;  // 条数; null in the detail dialogs
+    std::shared_ptr<bool> alive;
+    std::shared_ptr<std::vector<LhbItem>> items;
+    std::shared_ptr<std::vector<LhbBranchRankItem>> branches;
+    std::string code;  // the branch or stock a detail dialog shows
+};
+// ---- end of the dragon-tiger dialogs
