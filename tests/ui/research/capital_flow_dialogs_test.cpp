@@ -56,6 +56,7 @@ TEST_F(CapitalFlowDialogs, PeriodListDayListAndDetailWithTheirKeys) {
     std::string periodHeader, listHeader;
     wxListBox* periodList = nullptr;
     wxListBox* dayList = nullptr;
+    std::chrono::steady_clock::time_point shownAt;
     RunSteps({
         {"period dialog", [] { return ShownDialog("资金流向") != nullptr; },
          [&] {
@@ -63,6 +64,11 @@ TEST_F(CapitalFlowDialogs, PeriodListDayListAndDetailWithTheirKeys) {
              periods = Rows(periodList);
              periodSelection = periodList->GetSelection();
              periodHeader = HeaderOf("资金流向");
+             shownAt = std::chrono::steady_clock::now();
+         }},
+        // The pictures are taken once the dialog has drawn what it holds.
+        {"period picture", [&] { return std::chrono::steady_clock::now() - shownAt > std::chrono::milliseconds(400); },
+         [&] {
              SaveScreenshot(ShownDialog("资金流向"), "capital_flow_period_dialog");
              periodList->SetSelection(0);  // 最近7天
              PressKey(periodList, WXK_RETURN, wxEVT_KEY_DOWN);
@@ -72,6 +78,10 @@ TEST_F(CapitalFlowDialogs, PeriodListDayListAndDetailWithTheirKeys) {
              dayList = ListOf("资金流向列表");
              days = Rows(dayList);
              listHeader = HeaderOf("资金流向列表");
+             shownAt = std::chrono::steady_clock::now();
+         }},
+        {"list picture", [&] { return std::chrono::steady_clock::now() - shownAt > std::chrono::milliseconds(400); },
+         [&] {
              SaveScreenshot(ShownDialog("资金流向列表"), "capital_flow_list_dialog");
              dayList->SetSelection(1);
              PressKey(dayList, WXK_NUMPAD_ENTER, wxEVT_KEY_DOWN);

@@ -3,6 +3,7 @@
 // constituents' quotes and the concept sectors of a stock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -126,7 +127,8 @@ TEST_F(SectorViews, StocksDialogPagesFiltersSortsAndRefusesARepeatWithinTwoSecon
     EXPECT_EQ(none, std::vector<std::string>{kHeader});
     EXPECT_EQ(noneCount, "共 0 条");
     EXPECT_EQ(nonePage, "页码 1/2");
-    // Descending by the circulating value's text: 五粮液's 6172... first, 贵州茅台's 1234... last.
+    // Descending by the circulating value's text: 五粮液's 6172839 first although it is the smallest number,
+    // 贵州茅台's 12345679 last.
     ASSERT_EQ(sorted.size(), 7u);
     EXPECT_NE(sorted[1].find("五粮液"), std::string::npos) << sorted[1];
     EXPECT_NE(sorted[6].find("贵州茅台"), std::string::npos) << sorted[6];
@@ -329,6 +331,7 @@ TEST_F(SectorViews, ConstituentQuotesOnlyWhileTheConstituentsAreShown) {
 
 TEST_F(SectorViews, ConceptSectorsListBoardNamesOnly) {
     std::vector<std::string> rows, spoken;
+    std::chrono::steady_clock::time_point shownAt;
     RunSteps({{"boards", [] {
                    auto* list = FindChild<WatchListControl>(ShownDialog("概念板块"));
                    return list && !list->rows.empty() && list->rows[0].text != "加载中...";
@@ -339,6 +342,10 @@ TEST_F(SectorViews, ConceptSectorsListBoardNamesOnly) {
                        rows.push_back(row.text);
                        spoken.push_back(row.accessible_text);
                    }
+                   shownAt = std::chrono::steady_clock::now();
+               }},
+              {"picture", [&] { return std::chrono::steady_clock::now() - shownAt > std::chrono::milliseconds(400); },
+               [&] {
                    SaveScreenshot(ShownDialog("概念板块"), "concept_sectors_dialog");
                    PressKey(ShownDialog("概念板块"), WXK_BACK);
                }}});
