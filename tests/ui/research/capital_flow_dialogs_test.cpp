@@ -1,6 +1,7 @@
 // The capital-flow dialogs of one stock against the stand-in: periods, the day list, a day's detail,
 // the keys that move between them, failures and a reply that comes after its dialog closed.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <ctime>
@@ -9,6 +10,7 @@
 
 #include <wx/listbox.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include "app/api_errors.h"
 #include "app/date_helpers.h"
@@ -70,8 +72,19 @@ TEST_F(CapitalFlowDialogs, PeriodListDayListAndDetailWithTheirKeys) {
         {"period picture", [&] { return std::chrono::steady_clock::now() - shownAt > std::chrono::milliseconds(400); },
          [&] {
              SaveScreenshot(ShownDialog("资金流向"), "capital_flow_period_dialog");
-             periodList->SetSelection(0);  // 最近7天
-             PressKey(periodList, WXK_RETURN, wxEVT_KEY_DOWN);
+             ShownDialog("资金流向")->Raise();
+             periodList->SetFocus();
+         }},
+        // Real keys once the toolkit's focus is on the list: up from 最近30天 to 最近7天, then Enter.
+        {"keyboard focus", [&] { return gtk_widget_has_focus(periodList->GetConnectWidget()); },
+         [&] {
+             wxUIActionSimulator sim;
+             sim.Char(WXK_UP);
+         }},
+        {"moved up", [&] { return periodList->GetSelection() == 0; },
+         [&] {
+             wxUIActionSimulator sim;
+             sim.Char(WXK_RETURN);
          }},
         {"day list", [] { return Loaded("资金流向列表"); },
          [&] {
