@@ -361,7 +361,7 @@ void MainFrame::ToggleQuoteMode(bool interrupt) {
 
 bool MainFrame::OpenCandidateIfListShown() {
     if (!navList || listLevel != kNavLevelContent || listMode == kListModeNews ||
-        listMode == kListModeRegionSectors || sectorConstituentsShown) {
+        listMode == kListModeRegionSectors || showingSectorConstituents) {
         return false;
     }
     return OpenSelectedCandidateDetail(navList);

@@ -81,8 +81,6 @@ std::string StockPoolRowAnnouncement(const StockPoolItem& item);
 std::vector<size_t> RegionChildren(const std::vector<HszgNode>& tree, const std::string& parent);
 // A region's name without the leading "A股-地域板块-".
 std::string RegionRowText(const HszgNode& node);
-// The code the region list starts from: "hsgs", or the node named with 地域 and 板块.
-std::string RegionStartCode(const std::vector<HszgNode>& tree);
 
 // Names of the watch list's sort modes 0..4 as the status line says them.
 std::string WatchSortModeName(int32_t mode);

@@ -136,13 +136,3 @@ void MainFrame::HandleRankingQuotesResult(bool ascending, const std::vector<Full
     RankingRowsOf(ranked, &stocks, &prices, &codes);
     ShowQuotedStockRows(stocks, prices, codes);
 }
-
-void MainFrame::OnRegionSectorTreeLoaded(const std::vector<HszgNode>& nodes, const std::string& error) {
-    if (!error.empty()) {
-        ShowStatusMessage(Failure("获取失败: ", error));
-        return;
-    }
-    nav.regionTree = nodes;
-    nav.regionParentStack.clear();
-    ShowRegionSectorList(RegionStartCode(nav.regionTree));
-}

@@ -26,3 +26,8 @@ struct LhbLoadContext {
     std::string code;  // the branch or stock a detail dialog shows
 };
 // ---- end of the dragon-tiger dialogs
+
+// ---- capital flow of one stock and the sector views (capital_flow_dialogs.h, sector_stocks_dialog.h)
+struct CapitalFlowPeriodContext;
+struct CapitalFlowLoadContext;
+struct SectorStocksPageContext;

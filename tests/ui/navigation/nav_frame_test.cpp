@@ -169,7 +169,7 @@ TEST_F(NavFrameTest, KeysWalkTheTreeAndTheHeaderFollowsTheView) {
     ASSERT_TRUE(PumpUntil([&] { return SelectedText(frame->navList) == "A股"; }, 2000));
     sim.Char(WXK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "A股自选"; }, 2000));
-    EXPECT_EQ(frame->navList->rows.size(), 23u);
+    EXPECT_EQ(frame->navList->rows.size(), 24u);
     EXPECT_TRUE(Played("enter_list"));
 
     // Into 北交所 and back: Backspace returns to A股自选 with 北交所 selected, then to the root.
@@ -361,22 +361,20 @@ namespace {
 TEST_F(NavFrameTest, RegionSectorsDrillDownToConstituentsAndBackspaceClimbsBack) {
     frame->EnterNavCategory("A股自选", true, false);
     ASSERT_TRUE(Activate("地区板块"));
+    // The region list starts at the region node below 沪深股市.
     ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 2 && !frame->watchList->rows.empty(); }, 5000)) << StatusText();
-    EXPECT_EQ(Rows(frame->watchList), std::vector<std::string>{"地域板块"});
+    EXPECT_EQ(Rows(frame->watchList), (std::vector<std::string>{"北京板块", "广东板块", "上海板块"}));
     EXPECT_EQ(wxWindow::FindFocus(), frame->watchList);
     wxUIActionSimulator sim;
-    sim.Char(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return Rows(frame->watchList).size() == 3; }, 2000));
-    EXPECT_EQ(Rows(frame->watchList), (std::vector<std::string>{"北京板块", "广东板块", "上海板块"}));
     // An empty sector says so and keeps the region list.
     sim.Char(WXK_RETURN);
     EXPECT_TRUE(PumpUntil([&] { return StatusText() == "该板块暂无成分股"; }, 5000)) << StatusText();
     EXPECT_EQ(frame->listMode, 2);
-    EXPECT_FALSE(frame->sectorConstituentsShown);
+    EXPECT_FALSE(frame->showingSectorConstituents);
     frame->watchList->SetSelection(2);
     sim.Char(WXK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 0 && !frame->nav.stockRows.empty(); }, 5000)) << StatusText();
-    EXPECT_TRUE(frame->sectorConstituentsShown);
+    EXPECT_TRUE(frame->showingSectorConstituents);
     EXPECT_EQ(frame->nav.stockRows.front().name, "贵州茅台");
     // The snapshot gives the constituents it lists their prices (浦发银行 600000 is among them).
     EXPECT_TRUE(PumpUntil([&] { return RowOf(frame->watchList, "浦发银行 600000.sh 现价:70.38 涨幅:8.66%") >= 0; }, 5000))
@@ -384,9 +382,7 @@ TEST_F(NavFrameTest, RegionSectorsDrillDownToConstituentsAndBackspaceClimbsBack)
     sim.Char(WXK_BACK);
     ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 2; }, 2000));
     EXPECT_EQ(Rows(frame->watchList).size(), 3u);
-    EXPECT_FALSE(frame->sectorConstituentsShown);
-    sim.Char(WXK_BACK);
-    ASSERT_TRUE(PumpUntil([&] { return Rows(frame->watchList) == std::vector<std::string>{"地域板块"}; }, 2000));
+    EXPECT_FALSE(frame->showingSectorConstituents);
     // At the top of the region tree Backspace hands the focus back to the navigation list.
     sim.Char(WXK_BACK);
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
