@@ -10,4 +10,3 @@ wxString U(const char* text) { return wxString::FromUTF8(text); }
 void MainFrame::ShowLhbLatestDialog() { OnMenuNotBuilt(U("最新上榜")); }
 void MainFrame::ShowLhbStockStatsDialog() { OnMenuNotBuilt(U("个股统计")); }
 void MainFrame::ShowLhbBranchRanksDialog() { OnMenuNotBuilt(U("营业部排行")); }
-void MainFrame::ShowStockConnectTable(const std::string& label) { OnMenuNotBuilt(wxString::FromUTF8(label)); }
