@@ -1,5 +1,7 @@
 // The Stock Connect tables of the main list: the navigation's entries start a showapi call, whose answer
 // is queued to the GUI thread with the frame's lifetime token and shown as text rows whenever it arrives.
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "app/date_helpers.h"
@@ -16,6 +18,8 @@ using ConnectFiller = void (MainFrame::*)(const ConnectResult&);
 }  // namespace
 
 void MainFrame::ShowStockConnectTable(const std::string& label) {
+    static const char* const kTables[] = {"沪深通标的", "成交TOP10", "资金动向历史", "每日统计", "日持股变化"};
+    if (std::find(std::begin(kTables), std::end(kTables), label) == std::end(kTables)) return;
     ShowStatusMessage(U("拉取中..."));
     const std::time_t now = CurrentWallTime();
     const std::string latest = LatestTradingDateYmd(now);

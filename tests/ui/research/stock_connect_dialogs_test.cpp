@@ -111,7 +111,8 @@ TEST_F(StockConnectDialogsTest, HoldingsAskTheCodeFirstAndRefuseAnEmptyOne) {
     EXPECT_EQ(prompts.size(), 1u);
 
     const std::string latest = LatestTradingDateYmd(CurrentWallTime());
-    AnswerTextPrompt("日持股变化", "300628", " 300628 ", [this, latest] {
+    // The code goes to the client as typed (trimmed): the client encodes it once.
+    AnswerTextPrompt("日持股变化", "300628", " 3006 28&x=1 ", [this, latest] {
         AnswerTextPrompt("日期参数", latest, "20240101", [this] {
             AnswerTextPrompt("日期参数", "20240101", "20240131",
                              [this] { ReadTable("2024-01-02 | 300628 | sz | 12345000 | 12.5%"); });
@@ -121,7 +122,8 @@ TEST_F(StockConnectDialogsTest, HoldingsAskTheCodeFirstAndRefuseAnEmptyOne) {
     EXPECT_EQ(shown.at(0), "交易日 | 代码 | 市场 | 持股数量 | 占比(%)");
     const std::vector<RecordedRequest> sent = standin.Server("api").RequestsTo("/api/showapi/131-81");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].Param("code"), "300628");
+    EXPECT_EQ(sent[0].Param("code"), "3006 28&x=1");
+    EXPECT_EQ(sent[0].Param("x"), "");
     EXPECT_EQ(sent[0].Param("end_date"), "20240131");
 }
 
