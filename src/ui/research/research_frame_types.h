@@ -31,3 +31,17 @@ struct LhbLoadContext {
 struct CapitalFlowPeriodContext;
 struct CapitalFlowLoadContext;
 struct SectorStocksPageContext;
+
+#include <string>
+#include <vector>
+
+// ---- Stock Connect tables
+// What a Stock Connect request hands to the GUI thread, by value: its parameters as sent (empty where
+// the call has none; dates yyyyMMdd), the result lines and the error text (empty on success).
+struct ConnectResult {
+    std::string code;
+    std::string beginDate;
+    std::string endDate;
+    std::vector<std::string> lines;
+    std::string error;
+};

@@ -565,7 +565,7 @@ TEST_F(NavFrameTest, StrategyResearchAsksForTheRiskConfirmationFirst) {
 TEST_F(NavFrameTest, StockConnectEntriesOpenTheirTables) {
     for (const char* label : {"沪深通标的", "成交TOP10", "资金动向历史", "每日统计", "日持股变化"}) {
         frame->RunCategoryEntry("港股与沪深通", label);
-        EXPECT_EQ(StatusText(), std::string("「") + label + "」功能尚未接入");
+        EXPECT_EQ(LastStatus(), "拉取中...") << label;
     }
 }
 
