@@ -338,6 +338,28 @@ TEST_F(LhbLoopbackTest, ACodeIsEncodedOnceInTheUrl) {
                            "/api/sina/eastmoney/lhb/stock/60%2005%231%2F9/institutions?page=1&size=20"}));
 }
 
+TEST_F(LhbLoopbackTest, TheBranchStatisticsOpenEvenAfterTheStockDetailClosed) {
+    server.Reply("GET", "/api/sina/eastmoney/lhb/stock/600519/departments",
+                 {ScriptedReply(200, R"({"code":0,"data":{"code":"600519"}})").Delay(800ms)});
+    InsideModal<LhbDetailDialog>([&](LhbDetailDialog* detail) {
+        Click(detail->branchesButton);
+        ASSERT_TRUE(server.WaitForRequests(2, 5s));
+        detail->EndModal(kListDialogBackId);
+    });
+    frame->ShowLhbStockDetailDialog("600519", "贵州茅台");
+    EXPECT_EQ(FindShownDialog<LhbDetailDialog>(), nullptr);
+    // The reply comes about 800 ms later and opens its list.
+    std::string title;
+    std::vector<std::string> lines;
+    InsideModal<GenericListDialog>([&](GenericListDialog* list) {
+        title = list->GetTitle().utf8_string();
+        lines = Lines(list->list);
+    }, 1500);
+    EXPECT_TRUE(PumpUntil([&] { return !title.empty(); }, 5000));
+    EXPECT_EQ(title, "龙虎榜营业部统计");
+    EXPECT_EQ(lines, std::vector<std::string>{"股票代码: 600519"});
+}
+
 TEST_F(LhbLoopbackTest, ADialogClosedWhileItsReplyIsDelayedReceivesNothing) {
     server.Reply("GET", "/api/sina/eastmoney/lhb/details",
                  {ScriptedReply(500, R"({"code":500,"msg":"busy"})").Delay(1500ms)});
