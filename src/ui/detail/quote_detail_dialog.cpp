@@ -171,14 +171,14 @@ void DetailSession::OnDetailActionChosen() {
     } else if (text == "查看研报") {
         frame->ShowResearchReportsDialog(bareCode);
         refocus();
-    } else if (text == "查看资金流向") {
-        notBuilt("查看资金流向");
-        refocus();
     } else if (text == "查看均线系统") {
         frame->ShowHistoryIndicatorsDialogSafe(item);
         refocus();
+    } else if (text == "查看资金流向") {
+        frame->ShowCapitalFlowDialog(item);
+        refocus();
     } else if (text == "概念板块") {
-        if (fiveOrSixDigit) notBuilt("概念板块");
+        if (fiveOrSixDigit) frame->ShowConceptSectorsDialog(item);
         refocus();
     } else if (text == "检查自选状态...") {
         frame->ShowStatusMessage(U("正在检查自选状态..."));
