@@ -98,31 +98,47 @@ std::vector<double> AmountMovingAverage(const std::vector<MinuteKline>& bars, in
 }
 
 SeriesTriple ComputeBollSeries(const std::vector<MinuteKline>& bars, int32_t n, double k) {
-    SeriesTriple out{std::vector<double>(bars.size(), kNaN), std::vector<double>(bars.size(), kNaN),
-                     std::vector<double>(bars.size(), kNaN)};
-    if (n < 2 || bars.size() < static_cast<size_t>(n)) return out;
+    if (n < 2 || bars.size() < static_cast<size_t>(n)) {
+        return {std::vector<double>(bars.size(), kNaN), std::vector<double>(bars.size(), kNaN),
+                std::vector<double>(bars.size(), kNaN)};
+    }
+    const size_t count = bars.size();
     const size_t w = static_cast<size_t>(n);
+    // Only the warm-up keeps the fill; every later value is written in place as it is computed,
+    // through plain pointers, so the running sums stay in registers.
+    SeriesTriple out;
+    for (std::vector<double>* line : {&out.a, &out.b, &out.c}) {
+        line->resize(count);
+        std::fill_n(line->begin(), w - 1, kNaN);
+    }
+    double* middle = out.a.data();
+    double* upper = out.b.data();
+    double* lower = out.c.data();
+    const MinuteKline* bar = bars.data();
     const double inverse = 1.0 / n;
     double sum = 0, squares = 0;
-    for (size_t i = 0; i < bars.size(); ++i) {
-        const double c = bars[i].close;
+    for (size_t i = 0; i + 1 < w; ++i) {
+        const double c = bar[i].close;
+        sum += c;
+        squares += c * c;
+    }
+    for (size_t i = w - 1; i < count; ++i) {
+        const double c = bar[i].close;
         // The window's change is formed first, so the running sums carry one addition per bar.
         double change = c, squareChange = c * c;
         if (i >= w) {
-            const double old = bars[i - w].close;
+            const double old = bar[i - w].close;
             change -= old;
             squareChange -= old * old;
         }
         sum += change;
         squares += squareChange;
-        if (i + 1 >= w) {
-            const double mean = sum * inverse;
-            const double variance = std::max(squares * inverse - mean * mean, 0.0);
-            const double width = std::sqrt(variance) * k;
-            out.a[i] = mean;
-            out.b[i] = mean + width;
-            out.c[i] = mean - width;
-        }
+        const double mean = sum * inverse;
+        const double variance = std::max(squares * inverse - mean * mean, 0.0);
+        const double width = std::sqrt(variance) * k;
+        middle[i] = mean;
+        upper[i] = mean + width;
+        lower[i] = mean - width;
     }
     return out;
 }
