@@ -259,6 +259,9 @@ void MainFrame::RunCategoryEntry(const std::string& category, const std::string&
             apiClient.FetchShowapiCategoryTree([poster](const std::vector<std::string>& lines, const std::string& error) {
                 poster([lines, error](MainFrame* frame) { frame->OnSectorListLoaded(lines, error); });
             });
+        } else if (label == "港股与沪深通") {
+            // The Stock Connect tables have no place of their own in the tree: they sit one level below Hong Kong.
+            EnterNavCategory("港股与沪深通", false, true);
         }
         return;
     }
@@ -358,6 +361,7 @@ void MainFrame::RunCategoryEntry(const std::string& category, const std::string&
     }
     if (category == "港股与沪深通") {
         static const char* const tables[] = {"沪深通标的", "成交TOP10", "资金动向历史", "每日统计", "日持股变化"};
+        if (label == "返回") EnterNavCategory("港股自选", false, true);
         for (const char* table : tables) {
             if (label == table) ShowStockConnectTable(label);
         }

@@ -563,6 +563,13 @@ TEST_F(NavFrameTest, StrategyResearchAsksForTheRiskConfirmationFirst) {
 }
 
 TEST_F(NavFrameTest, StockConnectEntriesOpenTheirTables) {
+    // Reached from the Hong Kong entries, and 返回 leads back there.
+    frame->EnterNavCategory("港股自选", false, false);
+    frame->RunCategoryEntry("港股自选", "港股与沪深通");
+    EXPECT_EQ(Rows(frame->navList), (std::vector<std::string>{"沪深通标的", "成交TOP10", "资金动向历史", "每日统计",
+                                                              "日持股变化", "返回"}));
+    frame->RunCategoryEntry("港股与沪深通", "返回");
+    EXPECT_EQ(frame->nav.navCategory, "港股自选");
     for (const char* label : {"沪深通标的", "成交TOP10", "资金动向历史", "每日统计", "日持股变化"}) {
         frame->RunCategoryEntry("港股与沪深通", label);
         EXPECT_EQ(LastStatus(), "拉取中...") << label;

@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -332,10 +333,12 @@ TEST_F(LhbLoopbackTest, ACodeIsEncodedOnceInTheUrl) {
     frame->ShowLhbStockDetailDialog(code, "");
     std::vector<std::string> targets;
     for (const RecordedRequest& request : server.Requests()) targets.push_back(request.target);
+    // The two buttons' requests run on workers of their own: their order on the wire is not fixed.
+    std::sort(targets.begin(), targets.end());
     EXPECT_EQ(targets, (std::vector<std::string>{
-                           "/api/sina/eastmoney/lhb/stock/60%2005%231%2F9?page=1&size=10",
                            "/api/sina/eastmoney/lhb/stock/60%2005%231%2F9/departments?cycle=04&page=1&size=20",
-                           "/api/sina/eastmoney/lhb/stock/60%2005%231%2F9/institutions?page=1&size=20"}));
+                           "/api/sina/eastmoney/lhb/stock/60%2005%231%2F9/institutions?page=1&size=20",
+                           "/api/sina/eastmoney/lhb/stock/60%2005%231%2F9?page=1&size=10"}));
 }
 
 TEST_F(LhbLoopbackTest, TheBranchStatisticsOpenEvenAfterTheStockDetailClosed) {

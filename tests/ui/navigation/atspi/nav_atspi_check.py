@@ -22,7 +22,9 @@ FUNDS = ["基金涨幅排行", "基金跌幅排行", "基金振幅排行", "基�
 
 
 def row_names(lst):
-    return [lst.getChildAtIndex(i).name for i in range(lst.childCount)]
+    # The rows change while the list refills: a row gone between the count and the read means "not yet".
+    rows = [lst.getChildAtIndex(i) for i in range(lst.childCount)]
+    return None if any(row is None for row in rows) else [row.name for row in rows]
 
 
 def selection_event(keys, lst, key, expected):
