@@ -77,10 +77,10 @@ struct ChipLoad : std::enable_shared_from_this<ChipLoad> {
         const std::string stockRow = ChipStockRow(name, code);
         if (!stockRow.empty()) rows.push_back(TextRow(Utf8ToWx(stockRow)));
         rows.push_back(TextRow(U("日期: ") + Utf8ToWx(dates[index])));
-        // The information views' chip rows, the same texts their list formatter inserts.
-        const ChipRowAdder addRow = [&rows](const wxString& line) { rows.push_back(TextRow(line)); };
-        FormatChipDistributionText(addRow, U("90%筹码分布"), band90);
-        FormatChipDistributionText(addRow, U("70%筹码分布"), band70);
+        // The information views' chip rows, added to this dialog's own list.
+        const ChipRowAdder add = [&rows](const wxString& line) { rows.push_back(TextRow(line)); };
+        FormatChipDistributionText(add, U("90%筹码分布"), band90);
+        FormatChipDistributionText(add, U("70%筹码分布"), band70);
         ShowRows(list, std::move(rows));
     }
 };

@@ -326,6 +326,8 @@ TEST_F(DetailActionTest, ActionRowsOpenTheirViews) {
         {"查看新闻", "新闻"},
         {"查看研报", "研报"},
         {"查看均线系统", "历史分时指标"},
+        {"查看资金流向", "资金流向"},
+        {"概念板块", "概念板块"},
     };
     std::vector<std::string> opened;
     std::vector<bool> refocused;
