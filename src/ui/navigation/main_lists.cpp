@@ -188,25 +188,6 @@ void MainFrame::ShowStockPoolRows(const std::vector<StockPoolItem>& items) {
     PlayEnterListCue();
 }
 
-void MainFrame::ShowGubaRows(const std::vector<GubaPost>& posts) {
-    listMode = kListModeForum;
-    nav.gubaRows = posts;
-    nav.stockRows.clear();
-    nav.newsRows.clear();
-    nav.poolRows.clear();
-    UpdateListHeaderLabel();
-    SaveAndClearNavList();
-    WatchListControl* list = ActiveContentList();
-    if (!list) return;
-    std::vector<WatchListRow> rows;
-    for (const GubaPost& post : posts) rows.push_back(TextRow(GubaRowText(post)));
-    if (rows.empty()) rows.push_back(TextRow("暂无数据"));
-    list->SetRows(std::move(rows));
-    list->SetSelection(0);
-    list->SetFocus();
-    PlayEnterListCue();
-}
-
 void MainFrame::ShowWatchListView(bool focusCategory, bool reload) {
     if (listLevel == kNavLevelContent) RestoreNavList();
     overlayActive = false;

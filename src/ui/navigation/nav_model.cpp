@@ -179,13 +179,6 @@ std::string StockPoolRowText(const StockPoolItem& item) {
     return text;
 }
 
-std::string GubaRowText(const GubaPost& post) {
-    std::string text = post.title;
-    if (!post.reply_count.empty()) text += "," + post.reply_count;
-    if (!post.update_time.empty()) text += "," + post.update_time;
-    return text;
-}
-
 bool IsRankingText(const std::vector<std::string>& lines) {
     return lines.size() >= 2 && TrimCopy(lines[0]).find("排行") != std::string::npos &&
            TrimCopy(lines[1]).rfind("说明: 按 ", 0) == 0;

@@ -65,7 +65,6 @@ std::string StockRowText(const StockItem& stock, bool withQuotes, const QuotePri
                          const QuoteCodeMap& codes);
 std::string NewsRowText(const NewsItem& item);
 std::string StockPoolRowText(const StockPoolItem& item);
-std::string GubaRowText(const GubaPost& post);
 // A ranking text: its first line names the ranking and the second explains the order; that second
 // line goes to the status line and the rows start after it.
 bool IsRankingText(const std::vector<std::string>& lines);

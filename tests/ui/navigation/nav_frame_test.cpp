@@ -41,7 +41,8 @@ const Entry kEntries[] = {
     {"新闻", "期货资讯", Outcome::Rows},           {"新闻", "市场快讯", Outcome::Rows},
     {"新闻", "财联社全球新闻", Outcome::Rows},     {"新闻", "财联社A股财经", Outcome::Rows},
     {"新闻", "话题-最新", Outcome::Rows},          {"新闻", "返回", Outcome::Root},
-    {"龙虎榜", "最新上榜", Outcome::NotBuilt},     {"龙虎榜", "营业部排行", Outcome::NotBuilt},
+    {"龙虎榜", "最新上榜", Outcome::Dialog},       {"龙虎榜", "营业部排行", Outcome::Dialog},
+    {"龙虎榜", "个股统计", Outcome::Dialog},
     {"龙虎榜", "返回", Outcome::Root},             {"股票异动", "全部异动", Outcome::Dialog},
     {"股票异动", "高台跳水", Outcome::Dialog},   {"股票异动", "返回", Outcome::Root},
     {"日内统计", "板块资金流", Outcome::Rows},     {"日内统计", "成交量分时", Outcome::Rows},
@@ -76,7 +77,11 @@ TEST_F(NavFrameTest, EveryCategoryEntryShowsItsRowsOrOpensItsView) {
         switch (e.outcome) {
             case Outcome::Dialog:
                 EXPECT_TRUE(PumpUntil([&] { return !dialogTitle.empty(); }, 3000));
-                EXPECT_EQ(dialogTitle, std::string(e.label) == "全部异动" ? "股票异动" : e.label);
+                if (std::string(e.category) == "龙虎榜") {
+                    EXPECT_EQ(dialogTitle, "龙虎榜" + std::string(e.label));
+                } else {
+                    EXPECT_EQ(dialogTitle, std::string(e.label) == "全部异动" ? "股票异动" : e.label);
+                }
                 break;
             case Outcome::Rows:
                 // The rows arrive in the watch list area; the navigation list keeps the category.
@@ -560,7 +565,7 @@ TEST_F(NavFrameTest, StrategyResearchAsksForTheRiskConfirmationFirst) {
 TEST_F(NavFrameTest, StockConnectEntriesOpenTheirTables) {
     for (const char* label : {"沪深通标的", "成交TOP10", "资金动向历史", "每日统计", "日持股变化"}) {
         frame->RunCategoryEntry("港股与沪深通", label);
-        EXPECT_EQ(StatusText(), std::string("「") + label + "」功能尚未接入");
+        EXPECT_EQ(LastStatus(), "拉取中...") << label;
     }
 }
 
