@@ -184,7 +184,9 @@ TEST_F(CapitalFlowDialogs, FailuresAndEmptyListsOpenNoDetail) {
         frame->ShowCapitalFlowDialog(c.stock);
         EXPECT_EQ(rows, std::vector<std::string>{c.row}) << c.what;
         EXPECT_FALSE(detailOpened) << c.what;
-        if (c.stock.code.empty()) EXPECT_EQ(header, "无代码") << c.what;
+        if (c.stock.code.empty()) {
+            EXPECT_EQ(header, "无代码") << c.what;
+        }
     }
 }
 

@@ -356,13 +356,18 @@ TEST_F(SectorViews, ConceptSectorsListBoardNamesOnly) {
     EXPECT_EQ(api.RequestsTo("/api/sina/eastmoney/profile/600000").size(), 1u);
 
     // A Hong Kong code is asked for with five digits.
+    std::string hkFirst;
     RunSteps({{"hk", [] {
                    auto* list = FindChild<WatchListControl>(ShownDialog("概念板块"));
                    return list && !list->rows.empty() && list->rows[0].text != "加载中...";
                },
-               [&] { PressKey(ShownDialog("概念板块"), WXK_ESCAPE); }}});
+               [&] {
+                   hkFirst = FindChild<WatchListControl>(ShownDialog("概念板块"))->rows[0].text;
+                   PressKey(ShownDialog("概念板块"), WXK_ESCAPE);
+               }}});
     frame->ShowConceptSectorsDialog({"腾讯控股", "700", "hk"});
     EXPECT_EQ(api.RequestsTo("/api/sina/eastmoney/profile/00700").size(), 1u);
+    EXPECT_EQ(hkFirst, "互联网");
 }
 
 }  // namespace
