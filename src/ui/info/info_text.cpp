@@ -37,17 +37,20 @@ wxString JoinTextBlocks(const std::string& text, int width) {
     return result;
 }
 
+std::vector<wxString> ChipDistributionRows(const wxString& title, const ChipDistRange& range) {
+    if (!range.valid) return {title + U("：暂无数据")};
+    return {
+        U("【") + title + U("】"),
+        U("├─ 获利比例：") + Utf8ToWx(FormatDecimal(range.winner * 100.0, 2)) + "%",
+        U("├─ 价格区间：") + Utf8ToWx(FormatDecimal(range.low, 2)) + "~" + Utf8ToWx(FormatDecimal(range.high, 2)),
+        U("├─ 集中度：") + Utf8ToWx(FormatDecimal(range.jzd * 100.0, 2)) + "%",
+        U("└─ 成本中位数：") + Utf8ToWx(FormatDecimal(range.cost50, 2)),
+    };
+}
+
 void FormatChipDistributionText(const ChipRowAdder& addRow, const wxString& title, const ChipDistRange& range) {
     if (!addRow) return;
-    if (!range.valid) {
-        addRow(title + U("：暂无数据"));
-        return;
-    }
-    addRow(U("【") + title + U("】"));
-    addRow(U("├─ 获利比例：") + Utf8ToWx(FormatDecimal(range.winner * 100.0, 2)) + "%");
-    addRow(U("├─ 价格区间：") + Utf8ToWx(FormatDecimal(range.low, 2)) + "~" + Utf8ToWx(FormatDecimal(range.high, 2)));
-    addRow(U("├─ 集中度：") + Utf8ToWx(FormatDecimal(range.jzd * 100.0, 2)) + "%");
-    addRow(U("└─ 成本中位数：") + Utf8ToWx(FormatDecimal(range.cost50, 2)));
+    for (const wxString& row : ChipDistributionRows(title, range)) addRow(row);
 }
 
 std::string NewsPageRowText(const NewsItem& item) {
