@@ -22,7 +22,10 @@ FUNDS = ["基金涨幅排行", "基金跌幅排行", "基金振幅排行", "基�
 
 
 def row_names(lst):
-    return [lst.getChildAtIndex(i).name for i in range(lst.childCount)]
+    # A row can go between reading the count and the row while the list is refilled (a slow,
+    # sanitized program refills it later): such a read is not the list yet, and the caller waits on.
+    rows = [lst.getChildAtIndex(i) for i in range(lst.childCount)]
+    return [row.name if row is not None else None for row in rows]
 
 
 def selection_event(keys, lst, key, expected):
