@@ -62,6 +62,36 @@ const std::vector<ParserCase>& Parsers() {
     return parsers;
 }
 
+const std::vector<ParserCase>& EmptyArrayParsers() {
+    static const std::vector<ParserCase> parsers = {
+        {"sector tree", [](const ApiResponse& r) { Outcome o; ParseSectorTree(r, Into<HszgNode>(o)); return o; }},
+        {"stock sectors", [](const ApiResponse& r) { Outcome o; ParseStockSectors(r, Into<HszgNode>(o)); return o; }},
+        {"limit-up pool", [](const ApiResponse& r) { Outcome o; ParseLimitUpPool(r, Into<std::string>(o)); return o; }},
+        {"limit-down pool",
+         [](const ApiResponse& r) { Outcome o; ParseLimitDownPool(r, Into<std::string>(o)); return o; }},
+        {"broken-limit pool",
+         [](const ApiResponse& r) { Outcome o; ParseBrokenLimitPool(r, Into<std::string>(o)); return o; }},
+        {"strong stock pool",
+         [](const ApiResponse& r) { Outcome o; ParseStrongStockPool(r, Into<std::string>(o)); return o; }},
+        {"sub-new stock pool",
+         [](const ApiResponse& r) { Outcome o; ParseSubNewStockPool(r, Into<std::string>(o)); return o; }},
+        {"new stock list",
+         [](const ApiResponse& r) { Outcome o; ParseNewStockList(r, 10, Into<std::string>(o)); return o; }},
+        {"limit-up digest",
+         [](const ApiResponse& r) { Outcome o; ParseLimitUpDigest(r, Into<std::string>(o)); return o; }},
+        {"smart picks",
+         [](const ApiResponse& r) {
+             Outcome o;
+             ParseSmartPicks(r, [&o](const std::string&, int, const std::vector<ZnxgItem>& items, const std::string& e) {
+                 o.records = items.size();
+                 o.error = e;
+             });
+             return o;
+         }},
+    };
+    return parsers;
+}
+
 TEST(EnvelopeErrors, EveryParserReportsTheServiceFailureWhenNoDataCame) {
     const char* replies[] = {
         R"({"code":500,"msg":"内部错误","data":[]})",
@@ -76,6 +106,17 @@ TEST(EnvelopeErrors, EveryParserReportsTheServiceFailureWhenNoDataCame) {
             EXPECT_EQ(o.error, "内部错误");
             EXPECT_EQ(o.records, 0u);
         }
+    }
+}
+
+// Parsers whose own texts cover a reply without its array ("Invalid response", "智能选股数据为空"): an
+// error code with an empty array is the service's failure too, never an empty list.
+TEST(EnvelopeErrors, AnEmptyArrayUnderAnErrorCodeIsTheServiceFailure) {
+    for (const auto& parser : EmptyArrayParsers()) {
+        SCOPED_TRACE(parser.name);
+        Outcome o = parser.run(Reply(R"({"code":500,"msg":"内部错误","data":[]})"));
+        EXPECT_EQ(o.error, "内部错误");
+        EXPECT_EQ(o.records, 0u);
     }
 }
 
