@@ -8,6 +8,7 @@
 
 #include "api/boards/board_parsers.h"
 #include "api/quotes/history_parsers.h"
+#include "api/quotes/quote_parsers.h"
 #include "core/api_response.h"
 
 namespace {
@@ -52,6 +53,19 @@ const std::vector<ParserCase>& Parsers() {
         {"fund list", [](const ApiResponse& r) { Outcome o; ParseFundList(r, Into<StockItem>(o)); return o; }},
         {"search", [](const ApiResponse& r) { Outcome o; ParseSearchSuggestions(r, Into<StockItem>(o)); return o; }},
         {"sector members", [](const ApiResponse& r) { Outcome o; ParseSectorMembers(r, Into<StockItem>(o)); return o; }},
+        {"quote field rows",
+         [](const ApiResponse& r) { Outcome o; ParseQuoteFieldRows(r, StockItem{}, Into<QuoteDetailRow>(o)); return o; }},
+        {"key-metric rows",
+         [](const ApiResponse& r) { Outcome o; ParseKeyMetricRows(r, StockItem{}, Into<QuoteDetailRow>(o)); return o; }},
+        {"realtime key metrics",
+         [](const ApiResponse& r) {
+             Outcome o;
+             ParseRealtimeKeyMetrics(r, [&o](const RealtimeKeyMetrics& m, const std::string& e) {
+                 o.records = m.ok ? 1 : 0;
+                 o.error = e;
+             });
+             return o;
+         }},
         {"chip distribution",
          [](const ApiResponse& r) {
              Outcome o;
