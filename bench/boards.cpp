@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -73,9 +74,10 @@ const HttpResult& Exchange5000() {
     return result;
 }
 
-// From the exchange as the transport delivers it to the records the view receives.
-size_t ParseToRecords(const HttpResult& result) {
-    ApiResponse response = ParseApiResponse(result);
+// From the exchange as the transport delivers it (handed over, as the client's worker does) to the
+// records the view receives.
+size_t ParseToRecords(HttpResult&& result) {
+    ApiResponse response = ParseApiResponse(std::move(result), JsonNumbers::DecimalsAsText);
     size_t rows = 0;
     ParseRankings(response, [&rows](const std::vector<EmFundRankingItem>& items, const std::string&) {
         rows = items.size();
@@ -92,7 +94,12 @@ BENCHMARK(BM_BareRapidJsonParse)->Unit(benchmark::kMillisecond);
 
 void BM_RankingReplyToRecords(benchmark::State& state) {
     const std::string& body = Reply5000();
-    for (auto _ : state) benchmark::DoNotOptimize(ParseToRecords(Exchange5000()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        HttpResult delivered = Exchange5000();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ParseToRecords(std::move(delivered)));
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));
 }
 BENCHMARK(BM_RankingReplyToRecords)->Unit(benchmark::kMillisecond);
@@ -109,10 +116,11 @@ void BM_RankingRecordsVsBareParse(benchmark::State& state) {
     const std::string& body = Reply5000();
     double bare = 0, records = 0;
     for (auto _ : state) {
+        HttpResult delivered = Exchange5000();  // the transport's own result, not part of the parse
         double t0 = ThreadCpuSeconds();
         benchmark::DoNotOptimize(BareParse(body));
         double t1 = ThreadCpuSeconds();
-        size_t rows = ParseToRecords(Exchange5000());
+        size_t rows = ParseToRecords(std::move(delivered));
         double t2 = ThreadCpuSeconds();
         if (rows != 5000) state.SkipWithError("the reply did not give 5000 records");
         bare += t1 - t0;

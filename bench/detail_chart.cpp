@@ -6,12 +6,14 @@
 // 2. Painting a K-line chart of 320 bars (the most the panel holds) into a memory bitmap with each
 //    overlay choice, beside painting the candles alone (no overlay lines, volume columns below).
 //    Goal: at most twice the candles alone. Needs a display (run under xvfb-run).
+// Both ratios are medians of the two timed in alternation in this thread's CPU time, so that a busy
+// machine moves them little; the painting times themselves are printed after the ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -28,8 +30,6 @@
 #include "ui/detail/market_chart_panel.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::vector<MinuteKline> SyntheticBars(size_t n) {
     std::vector<MinuteKline> bars;
@@ -62,24 +62,37 @@ double PlainPass(const std::vector<MinuteKline>& bars) {
     return sum;
 }
 
-// Median nanoseconds of one call, each sample timing `repeat` calls.
-double MedianNs(const std::function<void()>& op, int repeat) {
-    std::vector<double> samples;
-    for (int s = 0; s < 31; ++s) {
-        const auto t0 = Clock::now();
-        for (int r = 0; r < repeat; ++r) op();
-        samples.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / repeat);
-    }
-    std::nth_element(samples.begin(), samples.begin() + 15, samples.end());
-    return samples[15];
+// This thread's CPU time: the painting and the series run on this thread alone (a memory bitmap needs
+// no display server), so the ratios hold steady while other work shares the machine.
+double ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
 std::map<std::string, double> g_ratios;
+std::map<std::string, std::pair<double, double>> g_times;
+
+// The series' time over one plain pass, the two timed in alternation so that both see the same load.
+double PassesOf(const std::function<void()>& op) {
+    auto time = [](const std::function<void()>& f, int repeat) {
+        const double t0 = ThreadCpuNs();
+        for (int r = 0; r < repeat; ++r) f();
+        return (ThreadCpuNs() - t0) / repeat;
+    };
+    const std::function<void()> plain = [] { benchmark::DoNotOptimize(PlainPass(Bars1000())); };
+    std::vector<double> ratios;
+    for (int s = 0; s < 61; ++s) {
+        const double base = time(plain, 400);
+        ratios.push_back(time(op, 100) / base);
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + 30, ratios.end());
+    return ratios[30];
+}
 
 void Series(benchmark::State& state, const std::string& name, const std::function<void()>& op) {
-    const double baseline = MedianNs([] { benchmark::DoNotOptimize(PlainPass(Bars1000())); }, 2000);
     for (auto _ : state) op();
-    g_ratios["series " + name + " (passes)"] = MedianNs(op, 200) / baseline;
+    g_ratios["series " + name + " (passes)"] = PassesOf(op);
 }
 
 void RegisterSeries() {
@@ -116,10 +129,34 @@ ChartState KChartWith(int main, int sub, bool showMa) {
     return s;
 }
 
-double PaintNs(const ChartState& state) {
+// Median of the painting time with the overlay over the painting time of the candles alone, the two
+// timed in alternation on one memory bitmap so that both see the same machine load; also the median
+// milliseconds of each.
+struct PaintTimes {
+    double ratio = 0, overlayMs = 0, candlesMs = 0;
+};
+
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+PaintTimes TimePaint(const ChartState& overlay, const ChartState& candles) {
     wxBitmap bitmap(960, 420, 24);
     wxMemoryDC dc(bitmap);
-    return MedianNs([&] { PaintMarketChart(dc, wxRect(0, 0, 960, 420), state, *g_window); }, 5);
+    auto paint = [&](const ChartState& state) {
+        const double t0 = ThreadCpuNs();
+        for (int r = 0; r < 3; ++r) PaintMarketChart(dc, wxRect(0, 0, 960, 420), state, *g_window);
+        return (ThreadCpuNs() - t0) / 3;
+    };
+    std::vector<double> ratios, overlays, candleTimes;
+    for (int s = 0; s < 41; ++s) {
+        const double c = paint(candles), o = paint(overlay);
+        ratios.push_back(o / c);
+        overlays.push_back(o / 1e6);
+        candleTimes.push_back(c / 1e6);
+    }
+    return {Median(ratios), Median(overlays), Median(candleTimes)};
 }
 
 void RegisterPainting() {
@@ -140,7 +177,9 @@ void RegisterPainting() {
             wxBitmap bitmap(960, 420, 24);
             wxMemoryDC dc(bitmap);
             for (auto _ : s) PaintMarketChart(dc, wxRect(0, 0, 960, 420), overlay, *g_window);
-            g_ratios[std::string("paint ") + c.name + " (x candles alone)"] = PaintNs(overlay) / PaintNs(candles);
+            const PaintTimes t = TimePaint(overlay, candles);
+            g_ratios[std::string("paint ") + c.name + " (x candles alone)"] = t.ratio;
+            g_times[std::string("paint ") + c.name + " (ms; candles alone)"] = {t.overlayMs, t.candlesMs};
         })->Unit(benchmark::kMillisecond);
     }
 }
@@ -168,6 +207,7 @@ int main(int argc, char** argv) {
         const double goal = label.rfind("series", 0) == 0 ? 8.0 : 2.0;
         std::printf("%-60s %8.2f %8.1f%s\n", label.c_str(), value, goal, value > goal ? "  OVER" : "");
     }
+    for (const auto& [label, ms] : g_times) std::printf("%-60s %8.2f %8.2f\n", label.c_str(), ms.first, ms.second);
     g_window->Destroy();
     wxTheApp->OnExit();
     wxEntryCleanup();

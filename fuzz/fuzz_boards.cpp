@@ -2,6 +2,10 @@
 #include "api/boards/board_parsers.h"
 #include "fuzz_support.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ApiResponse response = fuzz::Reply(data, size);
     auto lines = [&](void (*parse)(const ApiResponse&, const BoardLinesCallback&)) {
@@ -13,9 +17,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        ParseShowapiMarketCalendar, ParseShowapiSectorStocks, ParseScreenOptions, ParseStockSignal,
                        ParseHotStocks, ParseSinaTopWidget, ParseSectorMoneyFlow})
         lines(parse);
+    // The rankings as the client reads them (decimals kept as their text, parsed in place) give the same
+    // records and the same error as the plain reading.
+    std::vector<EmFundRankingItem> plainRows, textRows;
+    std::string plainError, textError;
     fuzz::Calls rankings;
-    ParseRankings(response, [&](const std::vector<EmFundRankingItem>&, const std::string&) { rankings.Hit(); });
+    ParseRankings(response, [&](const std::vector<EmFundRankingItem>& rows, const std::string& error) {
+        rankings.Hit();
+        plainRows = rows;
+        plainError = error;
+    });
     rankings.Done();
+    HttpResult delivered;
+    delivered.status = 200;
+    delivered.body.assign(reinterpret_cast<const char*>(data), size);
+    const ApiResponse asText = ParseApiResponse(std::move(delivered), JsonNumbers::DecimalsAsText);
+    fuzz::Calls textRankings;
+    ParseRankings(asText, [&](const std::vector<EmFundRankingItem>& rows, const std::string& error) {
+        textRankings.Hit();
+        textRows = rows;
+        textError = error;
+    });
+    textRankings.Done();
+    fuzz::Require(asText.code == response.code && asText.message == response.message,
+                  "decimals kept as text read the same envelope");
+    fuzz::Require(textError == plainError && textRows.size() == plainRows.size(),
+                  "decimals kept as text give the same rankings");
+    for (size_t i = 0; i < plainRows.size(); ++i) {
+        const EmFundRankingItem& a = plainRows[i];
+        const EmFundRankingItem& b = textRows[i];
+        fuzz::Require(a.symbol == b.symbol && a.name == b.name && a.trade == b.trade &&
+                          a.change_percent == b.change_percent && a.volume == b.volume && a.amount == b.amount &&
+                          a.turnover_ratio == b.turnover_ratio && a.amplitude == b.amplitude && a.open == b.open &&
+                          a.high == b.high && a.low == b.low && a.prev_close == b.prev_close,
+                      "decimals kept as text give the same ranking rows");
+    }
     fuzz::Calls lhb;
     ParseLhbDetails(response, [&](const std::vector<LhbItem>&, const std::string&) { lhb.Hit(); });
     lhb.Done();

@@ -279,13 +279,6 @@ MovingAverageRequest MakeMovingAverageRequest(int periodSelection, int hintSelec
     return request;
 }
 
-bool IsHongKongInstrument(const StockItem& stock) {
-    std::string market = stock.market, code = stock.code;
-    for (char& c : market) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return market == "hk" || code.rfind("hk", 0) == 0 || code.find(".hk") != std::string::npos;
-}
-
 std::string FormatIntradayTime(const std::string& day) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     if (std::sscanf(day.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) == 6) {
@@ -347,23 +340,3 @@ ResultRows BuildIntradayMaRows(const std::vector<MinuteKline>& all, const std::s
     return rows;
 }
 
-bool IsIndexInstrument(const StockItem& stock) {
-    std::string market = stock.market;
-    for (char& c : market) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (market == "index") return true;
-    if (!market.empty()) return false;
-    std::string code;
-    for (char c : stock.code) {
-        if (!std::isspace(static_cast<unsigned char>(c))) code += c;
-    }
-    return code.find('.') != std::string::npos && stock.name.find("指数") != std::string::npos;
-}
-
-bool IsHuShenInstrument(const StockItem& stock) {
-    std::string market = stock.market, code = stock.code;
-    for (char& c : market) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (market == "sh" || market == "sz") return true;
-    if (code.rfind("sh", 0) == 0 || code.rfind("sz", 0) == 0) return true;
-    return code.size() == 6 && DigitsOnly(code) == code && (code[0] == '6' || code[0] == '0' || code[0] == '3');
-}

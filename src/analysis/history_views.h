@@ -79,7 +79,6 @@ MovingAverageRequest MakeMovingAverageRequest(int periodSelection, int hintSelec
 std::string ChartAdjustWord(int selection);
 
 // ---- intraday moving averages
-bool IsHongKongInstrument(const StockItem& stock);
 // "2024-01-05 09:35:00" -> "2024年01月05日09时35分00秒"; a date alone gets 00时00分00秒.
 std::string FormatIntradayTime(const std::string& day);
 // Header and bar lines, or the single "获取失败" / "暂无数据" line. today is "%Y-%m-%d".
@@ -87,9 +86,3 @@ ResultRows BuildIntradayMaRows(const std::vector<MinuteKline>& bars, const std::
                                bool todayOnly, bool hongKong, bool isIndex, const std::string& today,
                                const ErrorMessageFormatter& formatError);
 
-// ---- instrument kinds as these views tell them apart
-// An index: market "index"; with no market, a code with "." and a name with "指数".
-bool IsIndexInstrument(const StockItem& stock);
-// A Shanghai or Shenzhen stock: market sh or sz; else a code with an sh or sz prefix, or six digits
-// starting with 6, 0 or 3.
-bool IsHuShenInstrument(const StockItem& stock);

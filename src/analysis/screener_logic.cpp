@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "core/code_rules.h"
+
 const char* const kSignalSeparator = "----------------";
 
 namespace {
@@ -25,28 +27,6 @@ std::string Lower(std::string text) {
 
 bool AllDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The code part of a stock code as the market lists write it: trimmed and lower-cased; the part before
-// the first "." (market after it), or the rest after an "sh", "sz", "bj" or "kc" prefix, or the whole text.
-std::string CodePart(const std::string& code, std::string* market = nullptr) {
-    const std::string text = Lower(Trim(code));
-    std::string bare = text, where;
-    const size_t dot = text.find('.');
-    if (dot != std::string::npos) {
-        bare = text.substr(0, dot);
-        where = text.substr(dot + 1);
-    } else {
-        for (const char* prefix : {"sh", "sz", "bj", "kc"}) {
-            if (StartsWith(text, prefix)) {
-                bare = text.substr(2);
-                where = prefix;
-                break;
-            }
-        }
-    }
-    if (market) *market = where;
-    return bare;
 }
 
 }  // namespace
@@ -272,12 +252,10 @@ int InitialStrengthSelection(int32_t minStrength) {
     return minStrength >= 1 && minStrength <= 4 ? minStrength : 1;
 }
 
-std::string StockCodePart(const std::string& code) { return CodePart(code); }
-
 bool LooksLikeHkStock(const StockItem& stock) {
     if (StartsWith(Lower(stock.code), "hk")) return true;
     std::string market;
-    const std::string bare = CodePart(stock.code, &market);
+    const std::string bare = SplitStockCode(stock.code, &market);
     return market == "hk" || bare.size() == 5;
 }
 
@@ -285,7 +263,7 @@ QuantSignalInput ValidateQuantSignalInput(bool hongKongChosen, const std::string
     QuantSignalInput input;
     input.market = hongKongChosen ? "hk" : "a";
     std::string code = Trim(codeText);
-    const std::string bare = CodePart(code);
+    const std::string bare = SplitStockCode(code);
     if (!bare.empty()) code = bare;
     if (code.empty()) {
         input.error = "请输入股票代码";

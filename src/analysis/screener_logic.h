@@ -75,8 +75,8 @@ std::vector<size_t> VisibleGroupIndices(const std::vector<BatchResultGroup>& gro
 int InitialStrengthSelection(int32_t minStrength);
 
 // ---- single-stock signal
-// The code part of a code: "sh600000" and "600000.sh" give "600000".
-std::string StockCodePart(const std::string& code);
+// A Hong Kong code as the signal input sees it: an "hk" prefix in any case, the market word hk or a
+// code part of five characters.
 bool LooksLikeHkStock(const StockItem& stock);
 struct QuantSignalInput {
     bool ok = false;

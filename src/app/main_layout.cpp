@@ -360,7 +360,7 @@ void MainFrame::WireMainLayout() {
         wxEVT_LISTBOX_DCLICK,
         [this](wxCommandEvent&) {
             if (!navList) return;
-            if (listLevel == 2 && listMode != 1 && listMode != 2 && !sectorConstituentsShown &&
+            if (listLevel == 2 && listMode != 1 && listMode != 2 && !showingSectorConstituents &&
                 OpenSelectedCandidateDetail(navList)) {
                 return;
             }

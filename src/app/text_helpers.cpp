@@ -1,5 +1,6 @@
 #include "app/text_helpers.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -216,6 +217,18 @@ wxArrayString SplitKeyValueLines(const wxString& text) {
         if (!collapsed.empty()) out.Add(collapsed);
     }
     return out;
+}
+
+std::vector<std::string> SplitIntoWords(std::string_view text) {
+    std::vector<std::string> words;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+        const size_t start = pos;
+        while (pos < text.size() && !std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+        if (pos > start) words.emplace_back(text.substr(start, pos - start));
+    }
+    return words;
 }
 
 std::string ValueAfterPrefix(const std::vector<std::string>& lines, std::string_view prefix) {

@@ -33,5 +33,7 @@ std::vector<std::string> SplitParagraphs(std::string_view text);
 wxString WrapText(const wxString& text, int maxWidth);
 // One "field: value" line per non-empty input line (commas become ": ").
 wxArrayString SplitKeyValueLines(const wxString& text);
+// The words of a text: runs of white space separate, no word is empty.
+std::vector<std::string> SplitIntoWords(std::string_view text);
 // The rest of the first line that starts with the prefix; empty when none does.
 std::string ValueAfterPrefix(const std::vector<std::string>& lines, std::string_view prefix);

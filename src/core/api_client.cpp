@@ -61,14 +61,18 @@ void ApiClient::PostTask(std::function<void()> task) {
 }
 
 void ApiClient::FetchJson(const std::string& url, JsonCallback callback) {
-    PostTask([this, url, callback = std::move(callback)] { RequestGetWithRetry(url, callback); });
+    FetchJson(url, JsonNumbers::Values, std::move(callback));
+}
+
+void ApiClient::FetchJson(const std::string& url, JsonNumbers numbers, JsonCallback callback) {
+    PostTask([this, url, numbers, callback = std::move(callback)] { RequestGetWithRetry(url, numbers, callback); });
 }
 
 void ApiClient::FetchRawText(const std::string& url, TextCallback callback) {
     PostTask([this, url, callback = std::move(callback)] { RequestRawText(url, callback); });
 }
 
-void ApiClient::RequestGetWithRetry(const std::string& url, const JsonCallback& callback) {
+void ApiClient::RequestGetWithRetry(const std::string& url, JsonNumbers numbers, const JsonCallback& callback) {
     ApiResponse response;
     try {
         HttpResult result;
@@ -77,11 +81,17 @@ void ApiClient::RequestGetWithRetry(const std::string& url, const JsonCallback& 
             if (!ShouldRetryExchange(result) || attempt == kGetAttempts) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(kRetryPauseMs));
         }
-        response = ParseApiResponse(result);
-        if (IsServerFailure(response))
-            ReportServerStatus(false, ErrorText(result, response));
-        else
+        const int32_t status = result.status;
+        const std::string error = result.error;
+        response = ParseApiResponse(std::move(result), numbers);
+        if (IsServerFailure(response)) {
+            HttpResult outcome;  // what ErrorText reads of the exchange: its status and transport failure
+            outcome.status = status;
+            outcome.error = error;
+            ReportServerStatus(false, ErrorText(outcome, response));
+        } else {
             ReportServerStatus(true, {});
+        }
     } catch (...) {
         response = ReportClientException();
     }

@@ -33,6 +33,8 @@ public:
     // Generic GET of a JSON endpoint, tried a second time after 400 ms on a transport failure or
     // status 0, 408, 429, 500 and above.
     void FetchJson(const std::string& url, JsonCallback callback);
+    // The same for parsers that read every member of their rows as text (see JsonNumbers).
+    void FetchJson(const std::string& url, JsonNumbers numbers, JsonCallback callback);
     // GET with browser-like headers and the Sina market site as referrer; delivers the body.
     void FetchRawText(const std::string& url, TextCallback callback);
 
@@ -65,7 +67,7 @@ public:
 #include "api/news/news_api_members.inc"
 
 private:
-    void RequestGetWithRetry(const std::string& url, const JsonCallback& callback);
+    void RequestGetWithRetry(const std::string& url, JsonNumbers numbers, const JsonCallback& callback);
     void RequestRawText(const std::string& url, const TextCallback& callback);
     void RequestHealthCheck(const HealthCallback& callback);
     // Reports the client-exception failure as the server status and returns it as a reply.

@@ -1,13 +1,61 @@
 #include "core/api_response.h"
 
+#include <charconv>
+#include <cstring>
+#include <utility>
+
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+#include <rapidjson/stream.h>
 
 namespace {
 
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// Forwards RapidJSON's parse events to the document and stops the parse beyond the nesting cap.
+// A decimal number whose display text (six significant digits, the shortest fixed form) is its own
+// text: "-"? integer part "." fraction, the fraction not ending in 0, at most six significant digits,
+// from 0.0001 up to below a million. Any decimal of at most fifteen digits reads back from its double
+// unchanged, so the shortest form of that double is this very text.
+bool IsShortDecimalText(const char* s, size_t n) {
+    size_t i = 0;
+    if (i < n && s[i] == '-') ++i;
+    const size_t intStart = i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+    const size_t intDigits = i - intStart;
+    if (intDigits == 0 || i >= n || s[i] != '.') return false;
+    const bool zeroInt = intDigits == 1 && s[intStart] == '0';
+    if (!zeroInt && s[intStart] == '0') return false;
+    ++i;
+    const size_t fracStart = i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
+    if (i != n || i == fracStart || s[n - 1] == '0') return false;
+    size_t significant;
+    if (zeroInt) {
+        size_t zeros = 0;
+        while (s[fracStart + zeros] == '0') ++zeros;  // stops: the fraction does not end in 0
+        if (zeros > 3) return false;                    // below 0.0001
+        significant = (n - fracStart) - zeros;
+    } else {
+        significant = intDigits + (n - fracStart);
+    }
+    return significant <= 6;
+}
+
+// Forwards a number's value events to the document (the standard reading of a number text).
+struct NumberValueHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NumberValueHandler> {
+    rapidjson::Document& doc;
+    explicit NumberValueHandler(rapidjson::Document& d) : doc(d) {}
+    bool Default() { return false; }
+    bool Int(int i) { return doc.Int(i); }
+    bool Uint(unsigned u) { return doc.Uint(u); }
+    bool Int64(int64_t i) { return doc.Int64(i); }
+    bool Uint64(uint64_t u) { return doc.Uint64(u); }
+    bool Double(double d) { return doc.Double(d); }
+};
+
+// Forwards RapidJSON's parse events to the document and stops the parse beyond the nesting cap. With
+// `decimalsAsText` numbers arrive as their text (kParseNumbersAsStringsFlag).
+template <bool decimalsAsText>
 struct DepthLimitedHandler {
     rapidjson::Document& doc;
     unsigned depth = 0;
@@ -18,7 +66,38 @@ struct DepthLimitedHandler {
     bool Int64(int64_t i) { return doc.Int64(i); }
     bool Uint64(uint64_t u) { return doc.Uint64(u); }
     bool Double(double d) { return doc.Double(d); }
-    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return doc.RawNumber(s, n, copy); }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) {
+        if constexpr (!decimalsAsText) {
+            return doc.RawNumber(s, n, copy);
+        } else {
+            if (IsShortDecimalText(s, n)) return doc.String(s, n, true);  // copied: the text has no NUL after it
+            // Plain integers of up to 18 digits: the value the standard reading gives them.
+            const bool negative = n > 0 && s[0] == '-';
+            const size_t digits = n - (negative ? 1 : 0);
+            if (digits >= 1 && digits <= 18 && (digits == 1 || s[negative] != '0') &&
+                std::memchr(s, '.', n) == nullptr && std::memchr(s, 'e', n) == nullptr &&
+                std::memchr(s, 'E', n) == nullptr && !(negative && s[1] == '0')) {
+                int64_t value = 0;
+                auto [end, ec] = std::from_chars(s, s + n, value);
+                if (ec == std::errc() && end == s + n) return doc.Int64(value);
+            }
+            // Anything else through the standard reader, so that its value is exactly the usual one.
+            char buffer[128];
+            std::string longer;
+            const char* text = buffer;
+            if (n < sizeof(buffer)) {
+                std::memcpy(buffer, s, n);
+                buffer[n] = '\0';
+            } else {
+                longer.assign(s, n);
+                text = longer.c_str();
+            }
+            rapidjson::StringStream stream(text);
+            rapidjson::Reader reader;
+            NumberValueHandler number(doc);
+            return !reader.Parse<rapidjson::kParseStopWhenDoneFlag>(stream, number).IsError();
+        }
+    }
     bool String(const char* s, rapidjson::SizeType n, bool copy) { return doc.String(s, n, copy); }
     bool StartObject() { return ++depth <= kMaxJsonDepth && doc.StartObject(); }
     bool Key(const char* s, rapidjson::SizeType n, bool copy) { return doc.Key(s, n, copy); }
@@ -34,7 +113,7 @@ struct DepthLimitedParse {
     bool operator()(rapidjson::Document& doc) {
         rapidjson::MemoryStream ms(data, size);
         rapidjson::Reader reader;
-        DepthLimitedHandler handler{doc};
+        DepthLimitedHandler<false> handler{doc};
         // The stream reads a NUL byte as its end, so the parser alone would accept a value followed by
         // NUL and anything at all: stop after the value and check the rest ourselves.
         ok = !reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(ms, handler).IsError();
@@ -42,6 +121,72 @@ struct DepthLimitedParse {
         return ok;
     }
 };
+
+// The same in place over a NUL-terminated buffer of `size` bytes that outlives the document: strings
+// stay in the buffer, numbers come as their text. The recursive parser is markedly faster than the
+// iterative one and equally bounded: it enters an object or array only after StartObject/StartArray
+// agreed, so the nesting cap limits its recursion to a few hundred frames whatever the reply.
+struct InsituDecimalsAsTextParse {
+    char* data;
+    size_t size;
+    bool ok = false;
+    bool operator()(rapidjson::Document& doc) {
+        rapidjson::InsituStringStream stream(data);
+        rapidjson::Reader reader;
+        DepthLimitedHandler<true> handler{doc};
+        constexpr unsigned kFlags =
+            rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
+        ok = !reader.Parse<kFlags>(stream, handler).IsError();
+        // In-place writes stay behind the read position: the rest is still the bytes received.
+        for (size_t i = stream.Tell(); ok && i < size; ++i) ok = IsJsonSpace(data[i]);
+        return ok;
+    }
+};
+
+// A document parsed in place, with the text its strings point into.
+struct InsituDocument {
+    std::string text;
+    rapidjson::Document doc;
+};
+
+// Where the JSON value starts: after a byte order mark and any text (a callback name, say) before the
+// first "{" or "[".
+size_t JsonStart(const std::string& body) {
+    size_t begin = 0;
+    if (body.size() >= 3 && static_cast<unsigned char>(body[0]) == 0xEF &&
+        static_cast<unsigned char>(body[1]) == 0xBB && static_cast<unsigned char>(body[2]) == 0xBF) {
+        begin = 3;
+    }
+    size_t first = begin;
+    while (first < body.size() && IsJsonSpace(body[first])) ++first;
+    if (first < body.size() && body[first] != '{' && body[first] != '[') {
+        size_t bracket = body.find_first_of("{[", first);
+        if (bracket != std::string::npos) begin = bracket;
+    }
+    return begin;
+}
+
+// Code and message from the envelope of a parsed reply.
+void ReadEnvelope(ApiResponse& response, int32_t status, std::shared_ptr<rapidjson::Document> doc) {
+    response.code = status;
+    if (doc->IsObject()) {
+        auto code = doc->FindMember("code");
+        if (code != doc->MemberEnd() && code->value.IsInt()) response.code = code->value.GetInt();
+        for (const char* key : {"msg", "message", "mesage"}) {
+            auto m = doc->FindMember(key);
+            if (m != doc->MemberEnd() && m->value.IsString()) {
+                response.message.assign(m->value.GetString(), m->value.GetStringLength());
+                break;
+            }
+        }
+    }
+    response.json = std::move(doc);
+}
+
+void ReportUnparsable(ApiResponse& response, int32_t status) {
+    response.code = -1;
+    response.message = (status == 0 || status >= 500) ? kServerUnavailable : kBadReplyFormat;
+}
 
 }  // namespace
 
@@ -60,40 +205,42 @@ ApiResponse ParseApiResponse(const HttpResult& result) {
         return response;
     }
     response.raw = result.body;
-
-    // Skip a byte order mark and any text (a callback name, say) before the first "{" or "[".
-    const std::string& body = result.body;
-    size_t begin = 0;
-    if (body.size() >= 3 && static_cast<unsigned char>(body[0]) == 0xEF &&
-        static_cast<unsigned char>(body[1]) == 0xBB && static_cast<unsigned char>(body[2]) == 0xBF) {
-        begin = 3;
-    }
-    size_t first = begin;
-    while (first < body.size() && IsJsonSpace(body[first])) ++first;
-    if (first < body.size() && body[first] != '{' && body[first] != '[') {
-        size_t bracket = body.find_first_of("{[", first);
-        if (bracket != std::string::npos) begin = bracket;
-    }
-
+    const size_t begin = JsonStart(response.raw);
     auto doc = std::make_shared<rapidjson::Document>();
-    if (!ParseJsonDocument(*doc, body.data() + begin, body.size() - begin)) {
-        response.code = -1;
-        response.message = (result.status == 0 || result.status >= 500) ? kServerUnavailable : kBadReplyFormat;
+    if (!ParseJsonDocument(*doc, response.raw.data() + begin, response.raw.size() - begin)) {
+        ReportUnparsable(response, result.status);
         return response;
     }
-    response.code = result.status;
-    if (doc->IsObject()) {
-        auto code = doc->FindMember("code");
-        if (code != doc->MemberEnd() && code->value.IsInt()) response.code = code->value.GetInt();
-        for (const char* key : {"msg", "message", "mesage"}) {
-            auto m = doc->FindMember(key);
-            if (m != doc->MemberEnd() && m->value.IsString()) {
-                response.message.assign(m->value.GetString(), m->value.GetStringLength());
-                break;
-            }
-        }
+    ReadEnvelope(response, result.status, std::move(doc));
+    return response;
+}
+
+ApiResponse ParseApiResponse(HttpResult&& result, JsonNumbers numbers) {
+    ApiResponse response;
+    if (!result.error.empty()) {
+        response.message = std::move(result.error);
+        return response;
     }
-    response.json = std::move(doc);
+    response.raw = std::move(result.body);
+    const size_t begin = JsonStart(response.raw);
+    if (numbers == JsonNumbers::Values) {
+        auto doc = std::make_shared<rapidjson::Document>();
+        if (!ParseJsonDocument(*doc, response.raw.data() + begin, response.raw.size() - begin)) {
+            ReportUnparsable(response, result.status);
+            return response;
+        }
+        ReadEnvelope(response, result.status, std::move(doc));
+        return response;
+    }
+    auto holder = std::make_shared<InsituDocument>();
+    holder->text.assign(response.raw, begin, std::string::npos);
+    InsituDecimalsAsTextParse parse{holder->text.data(), holder->text.size()};
+    holder->doc.Populate(parse);
+    if (!parse.ok) {
+        ReportUnparsable(response, result.status);
+        return response;
+    }
+    ReadEnvelope(response, result.status, std::shared_ptr<rapidjson::Document>(holder, &holder->doc));
     return response;
 }
 

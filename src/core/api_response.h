@@ -24,6 +24,14 @@ inline constexpr unsigned kMaxJsonDepth = 256;
 bool ParseJsonDocument(rapidjson::Document& doc, const char* data, size_t size);
 
 ApiResponse ParseApiResponse(const HttpResult& result);
+// How a reply's numbers are kept in its document. `DecimalsAsText` is for parsers that read every member
+// of their rows as display text (MemberValueText): a decimal number already written in the form that text
+// gives it (at most six significant digits, no exponent, no trailing zero, from 0.0001 to below a million)
+// stays a string of its text, which spares turning it into a double and back; every other number is
+// read exactly as `Values` reads it. Such a reply is also parsed in place, in a buffer the document owns.
+enum class JsonNumbers { Values, DecimalsAsText };
+// The same for a result handed over: its body becomes `raw` without a copy.
+ApiResponse ParseApiResponse(HttpResult&& result, JsonNumbers numbers = JsonNumbers::Values);
 void NormalizeResponseCode(ApiResponse& response, int32_t httpStatus);
 std::string ErrorText(const HttpResult& result, const ApiResponse& response);
 std::string FailureText(ApiResponse response, int32_t httpStatus);

@@ -236,12 +236,15 @@ std::string JsonValueToText(const JsonValue& v) {
 
 std::string GetMemberText(const JsonValue& obj, const char* key) {
     const JsonValue* member = Member(obj, key);
-    if (!member) return {};
-    if (member->IsString()) return std::string(member->GetString(), member->GetStringLength());
-    if (member->IsInt64()) return std::to_string(member->GetInt64());
-    if (member->IsUint64()) return std::to_string(member->GetUint64());
-    if (member->IsNumber()) return FormatGeneral(member->GetDouble());
-    if (member->IsBool()) return member->GetBool() ? "true" : "false";
+    return member ? MemberValueText(*member) : std::string();
+}
+
+std::string MemberValueText(const JsonValue& v) {
+    if (v.IsString()) return std::string(v.GetString(), v.GetStringLength());
+    if (v.IsInt64()) return std::to_string(v.GetInt64());
+    if (v.IsUint64()) return std::to_string(v.GetUint64());
+    if (v.IsNumber()) return FormatGeneral(v.GetDouble());
+    if (v.IsBool()) return v.GetBool() ? "true" : "false";
     return {};
 }
 

@@ -56,5 +56,7 @@ std::string JsonValueToText(const JsonValue& v);
 // Display text of a member: strings as they are, integers in full, doubles with six significant
 // digits, "true"/"false"; empty for missing, null, objects and arrays.
 std::string GetMemberText(const JsonValue& obj, const char* key);
+// The same text of a member's value already found.
+std::string MemberValueText(const JsonValue& v);
 // As JsonValueToText for scalars, empty for null, compact JSON text for objects and arrays.
 std::string JsonToText(const JsonValue& v);

@@ -225,28 +225,4 @@ TEST(HistoryViews, IntradayRows) {
     EXPECT_EQ(FormatIntradayTime("09:35"), "09:35");
 }
 
-TEST(HistoryViews, InstrumentKinds) {
-    const struct {
-        const char* name;
-        const char* code;
-        const char* market;
-        bool index, huShen, hongKong;
-    } cases[] = {
-        {"沪深300", "000300.SH", "index", true, false, false},
-        {"上证指数", "000001.SH", "", true, false, false},
-        {"平安银行", "000001", "", false, true, false},
-        {"浦发银行", "600000", "sh", false, true, false},
-        {"浦发银行", "sh600000", "", false, true, false},
-        {"腾讯控股", "00700", "hk", false, false, true},
-        {"腾讯控股", "00700.hk", "", false, false, true},
-        {"苹果", "AAPL", "us", false, false, false},
-    };
-    for (const auto& c : cases) {
-        StockItem stock{c.name, c.code, c.market};
-        EXPECT_EQ(IsIndexInstrument(stock), c.index) << c.code;
-        EXPECT_EQ(IsHuShenInstrument(stock), c.huShen) << c.code;
-        EXPECT_EQ(IsHongKongInstrument(stock), c.hongKong) << c.code;
-    }
-}
-
 }  // namespace

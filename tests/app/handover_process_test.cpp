@@ -17,6 +17,7 @@
 #include "app/main_frame.h"
 #include "platform/gui/instance_handover.h"
 #include "support/scratch_dir.h"
+#include "support/time_budget.h"
 
 extern char** environ;
 
@@ -76,7 +77,9 @@ TEST(ProcessHandoverTest, SecondStartHandsOverAndExitsAndCloseMessageEndsTheFirs
     // The first instance answers once its window exists; unknown commands are refused.
     int64_t result = -1;
     HandoverSend sent = HandoverSend::NoInstance;
-    for (int i = 0; i < 300 && sent != HandoverSend::Delivered; ++i) {
+    // A sanitized program starts several times slower: the wait stretches with the build.
+    const int attempts = static_cast<int>(TestBudget(std::chrono::milliseconds(15000)) / std::chrono::milliseconds(50));
+    for (int i = 0; i < attempts && sent != HandoverSend::Delivered; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         sent = SendHandoverMessage(socket, HandoverMessage{kMessageShellCommand, 17, 0}, &result);
     }
@@ -92,14 +95,14 @@ TEST(ProcessHandoverTest, SecondStartHandsOverAndExitsAndCloseMessageEndsTheFirs
     // A second start with a host window and the auto-start flag hands over and exits by itself.
     pid_t second = Start(home.path(), {"--boy-hwnd=1234", "--auto-start=1"});
     ASSERT_GT(second, 0);
-    int status = WaitExit(second, 15000);
+    int status = WaitExit(second, static_cast<int>(TestBudget(std::chrono::milliseconds(15000)).count()));
     EXPECT_NE(status, -1) << "the second start did not exit";
     Stop(second);
     EXPECT_EQ(WaitExit(first, 0), -1) << "the first instance keeps running";
 
     // The close message ends the first instance; its socket goes with the lock.
     ASSERT_EQ(SendHandoverMessage(socket, HandoverMessage{kMessageClose, 0, 0}, &result), HandoverSend::Delivered);
-    status = WaitExit(first, 15000);
+    status = WaitExit(first, static_cast<int>(TestBudget(std::chrono::milliseconds(15000)).count()));
     EXPECT_NE(status, -1) << "the first instance did not exit after the close message";
     if (status != -1) {
         EXPECT_TRUE(WIFEXITED(status));
@@ -120,13 +123,15 @@ TEST(ProcessCrashTest, AFatalSignalEndsTheProgramQuietly) {
     ASSERT_GT(program, 0);
     int64_t result = 0;
     HandoverSend sent = HandoverSend::NoInstance;
-    for (int i = 0; i < 300 && sent != HandoverSend::Delivered; ++i) {
+    // A sanitized program starts several times slower: the wait stretches with the build.
+    const int attempts = static_cast<int>(TestBudget(std::chrono::milliseconds(15000)) / std::chrono::milliseconds(50));
+    for (int i = 0; i < attempts && sent != HandoverSend::Delivered; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         sent = SendHandoverMessage(socket, HandoverMessage{kMessageShellCommand, 17, 0}, &result);
     }
     ASSERT_EQ(sent, HandoverSend::Delivered);
     kill(program, SIGSEGV);
-    int status = WaitExit(program, 10000);
+    int status = WaitExit(program, static_cast<int>(TestBudget(std::chrono::milliseconds(10000)).count()));
     Stop(program);
     ASSERT_NE(status, -1);
     // Ended by its own handler with an exit code, not killed by the signal (no core dump, no report).

@@ -76,4 +76,16 @@ TEST(TextHelpersTest, KeyValueLinesAndPrefix) {
     EXPECT_EQ(ValueAfterPrefix({}, "a"), "");
 }
 
+TEST(TextHelpersTest, SplitIntoWords) {
+    using Words = std::vector<std::string>;
+    const std::pair<const char*, Words> cases[] = {
+        {"", {}},
+        {" \t\r\n ", {}},
+        {"沪股通 北向:12.5亿", {"沪股通", "北向:12.5亿"}},
+        {"  a\t\tb  c\r\n", {"a", "b", "c"}},
+        {"one", {"one"}},
+    };
+    for (const auto& [text, words] : cases) EXPECT_EQ(SplitIntoWords(text), words) << text;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/api_response.h"
+#include "core/json_readers.h"
 
 namespace {
 
@@ -26,11 +27,17 @@ class EnvelopeTest : public ::testing::TestWithParam<EnvelopeCase> {};
 
 TEST_P(EnvelopeTest, ParsesAsTheServiceMeansIt) {
     const auto& c = GetParam();
-    ApiResponse r = ParseApiResponse(Reply(c.status, c.body));
-    EXPECT_EQ(r.code, c.code);
-    EXPECT_EQ(r.message, c.message);
-    EXPECT_EQ(r.raw, c.body);
-    EXPECT_EQ(static_cast<bool>(r.json), c.hasJson);
+    const HttpResult reply = Reply(c.status, c.body);
+    // A result read in place, handed over, or handed over with decimals kept as text: the same envelope.
+    ApiResponse byCopy = ParseApiResponse(reply);
+    ApiResponse handedOver = ParseApiResponse(HttpResult(reply));
+    ApiResponse asText = ParseApiResponse(HttpResult(reply), JsonNumbers::DecimalsAsText);
+    for (const ApiResponse* r : {&byCopy, &handedOver, &asText}) {
+        EXPECT_EQ(r->code, c.code);
+        EXPECT_EQ(r->message, c.message);
+        EXPECT_EQ(r->raw, c.body);
+        EXPECT_EQ(static_cast<bool>(r->json), c.hasJson);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,6 +79,39 @@ TEST(Envelope, DeepNestingFailsWithoutCrashing) {
     std::string ok(kMaxJsonDepth, '[');
     ok += std::string(kMaxJsonDepth, ']');
     EXPECT_TRUE(ParseApiResponse(Reply(200, ok)).json);
+
+    ApiResponse inPlace = ParseApiResponse(Reply(200, deep), JsonNumbers::DecimalsAsText);
+    EXPECT_EQ(inPlace.code, -1);
+    EXPECT_EQ(inPlace.message, kBadReplyFormat);
+    EXPECT_TRUE(ParseApiResponse(Reply(200, ok), JsonNumbers::DecimalsAsText).json);
+}
+
+// Whatever form a number takes, a row read as text shows the same with decimals kept as text as with
+// numbers read as values; the envelope's integer code stays a number.
+TEST(Envelope, DecimalsAsTextGiveTheSameTextsAsValues) {
+    const char* numbers[] = {
+        "0", "7", "-7", "-0", "0.0", "-0.0", "1.0", "10.10", "12.5", "-12.5", "0.5", "-0.5", "0.0001", "0.00012",
+        "0.00001", "0.000123", "123456", "999999.5", "99999.5", "123456.7", "12345.6", "1234567.5", "0.1234565",
+        "1.23456", "1.234567", "100000.0", "1e5", "1E-5", "-1.5e3", "2.5e+2", "123456789012345678",
+        "1234567890123456789", "-123456789012345678", "-9223372036854775808", "18446744073709551615",
+        "18446744073709551616", "4294967295", "4294967296", "2147483648", "-2147483649",
+        "1.7976931348623157e308", "5e-324", "0.30000000000000004", "3.14159265358979323846264338327950288",
+        "100000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "000000000000000000000000000000000000000000000000000000000.5"};
+    for (const char* number : numbers) {
+        const std::string body = std::string("{\"code\":0,\"data\":{\"items\":[{\"v\":") + number +
+                                 ",\"s\":\"" + number + "\"}]}}";
+        ApiResponse values = ParseApiResponse(Reply(200, body));
+        ApiResponse asText = ParseApiResponse(Reply(200, body), JsonNumbers::DecimalsAsText);
+        ASSERT_TRUE(values.json) << number;
+        ASSERT_TRUE(asText.json) << number;
+        const rapidjson::Value& a = (*values.json)["data"]["items"][0];
+        const rapidjson::Value& b = (*asText.json)["data"]["items"][0];
+        EXPECT_EQ(MemberValueText(b["v"]), MemberValueText(a["v"])) << number;
+        EXPECT_EQ(MemberValueText(b["s"]), number) << number;
+        EXPECT_EQ(asText.code, 0);
+        EXPECT_TRUE((*asText.json)["code"].IsInt());
+    }
 }
 
 TEST(Envelope, InvalidUtf8InsideStringsStillParses) {

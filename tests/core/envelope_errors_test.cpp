@@ -8,6 +8,7 @@
 
 #include "api/boards/board_parsers.h"
 #include "api/quotes/history_parsers.h"
+#include "api/quotes/quote_parsers.h"
 #include "core/api_response.h"
 
 namespace {
@@ -52,10 +53,53 @@ const std::vector<ParserCase>& Parsers() {
         {"fund list", [](const ApiResponse& r) { Outcome o; ParseFundList(r, Into<StockItem>(o)); return o; }},
         {"search", [](const ApiResponse& r) { Outcome o; ParseSearchSuggestions(r, Into<StockItem>(o)); return o; }},
         {"sector members", [](const ApiResponse& r) { Outcome o; ParseSectorMembers(r, Into<StockItem>(o)); return o; }},
+        {"quote field rows",
+         [](const ApiResponse& r) { Outcome o; ParseQuoteFieldRows(r, StockItem{}, Into<QuoteDetailRow>(o)); return o; }},
+        {"key-metric rows",
+         [](const ApiResponse& r) { Outcome o; ParseKeyMetricRows(r, StockItem{}, Into<QuoteDetailRow>(o)); return o; }},
+        {"realtime key metrics",
+         [](const ApiResponse& r) {
+             Outcome o;
+             ParseRealtimeKeyMetrics(r, [&o](const RealtimeKeyMetrics& m, const std::string& e) {
+                 o.records = m.ok ? 1 : 0;
+                 o.error = e;
+             });
+             return o;
+         }},
         {"chip distribution",
          [](const ApiResponse& r) {
              Outcome o;
              ParseChipDistribution(r, [&o](const ChipDistRange&, const ChipDistRange&, const std::string& e) { o.error = e; });
+             return o;
+         }},
+    };
+    return parsers;
+}
+
+const std::vector<ParserCase>& EmptyArrayParsers() {
+    static const std::vector<ParserCase> parsers = {
+        {"sector tree", [](const ApiResponse& r) { Outcome o; ParseSectorTree(r, Into<HszgNode>(o)); return o; }},
+        {"stock sectors", [](const ApiResponse& r) { Outcome o; ParseStockSectors(r, Into<HszgNode>(o)); return o; }},
+        {"limit-up pool", [](const ApiResponse& r) { Outcome o; ParseLimitUpPool(r, Into<std::string>(o)); return o; }},
+        {"limit-down pool",
+         [](const ApiResponse& r) { Outcome o; ParseLimitDownPool(r, Into<std::string>(o)); return o; }},
+        {"broken-limit pool",
+         [](const ApiResponse& r) { Outcome o; ParseBrokenLimitPool(r, Into<std::string>(o)); return o; }},
+        {"strong stock pool",
+         [](const ApiResponse& r) { Outcome o; ParseStrongStockPool(r, Into<std::string>(o)); return o; }},
+        {"sub-new stock pool",
+         [](const ApiResponse& r) { Outcome o; ParseSubNewStockPool(r, Into<std::string>(o)); return o; }},
+        {"new stock list",
+         [](const ApiResponse& r) { Outcome o; ParseNewStockList(r, 10, Into<std::string>(o)); return o; }},
+        {"limit-up digest",
+         [](const ApiResponse& r) { Outcome o; ParseLimitUpDigest(r, Into<std::string>(o)); return o; }},
+        {"smart picks",
+         [](const ApiResponse& r) {
+             Outcome o;
+             ParseSmartPicks(r, [&o](const std::string&, int, const std::vector<ZnxgItem>& items, const std::string& e) {
+                 o.records = items.size();
+                 o.error = e;
+             });
              return o;
          }},
     };
@@ -76,6 +120,17 @@ TEST(EnvelopeErrors, EveryParserReportsTheServiceFailureWhenNoDataCame) {
             EXPECT_EQ(o.error, "内部错误");
             EXPECT_EQ(o.records, 0u);
         }
+    }
+}
+
+// Parsers whose own texts cover a reply without its array ("Invalid response", "智能选股数据为空"): an
+// error code with an empty array is the service's failure too, never an empty list.
+TEST(EnvelopeErrors, AnEmptyArrayUnderAnErrorCodeIsTheServiceFailure) {
+    for (const auto& parser : EmptyArrayParsers()) {
+        SCOPED_TRACE(parser.name);
+        Outcome o = parser.run(Reply(R"({"code":500,"msg":"内部错误","data":[]})"));
+        EXPECT_EQ(o.error, "内部错误");
+        EXPECT_EQ(o.records, 0u);
     }
 }
 

@@ -1,5 +1,6 @@
-# Tests of the GUI library. They run under Xvfb (scripts/test starts ctest -L gui inside xvfb-run):
-# tests/<dir>/**/*_test.cpp for the GUI folders become test_<dir>, linked with kq_gui.
+# Tests of the GUI library: tests/<dir>/**/*_test.cpp for the GUI folders become test_<dir>, linked
+# with kq_gui. Each test case runs on an X server of its own (scripts/gui-test-display), so the GUI
+# label runs in parallel: ctest -L gui -j N.
 if(NOT TARGET kq_gui)
   return()
 endif()
@@ -31,7 +32,8 @@ function(kq_add_gui_test_dir dir)
   endif()
   target_compile_definitions(${name} PRIVATE KQ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                              KQ_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS gui TIMEOUT 300 RUN_SERIAL TRUE)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/gui-test-display)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS gui TIMEOUT 300)
 endfunction()
 
 foreach(dir speech app ui watchlist account/dialogs analysis/dialogs gui)

@@ -11,12 +11,16 @@
 #include "app/date_helpers.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "core/code_rules.h"
 #include "speech/accessible_naming.h"
 
 bool DialogHandles::Alive() const {
     if (!dialog || !dialog->IsShown() || !list) return false;
     return true;
 }
+
+StockDialogContext::StockDialogContext(MainFrame* frame, const StockItem& stock)
+    : frame(frame), stock(stock), isIndex(IsIndexItem(stock)), handles(std::make_shared<DialogHandles>()) {}
 
 wxString U8(const std::string& text) { return Utf8ToWx(text); }
 
@@ -49,12 +53,36 @@ wxChoice* AddChoiceRow(wxWindow* parent, wxFlexGridSizer* grid, const char* labe
 
 wxFlexGridSizer* NewGrid(int rows, int cols, int hgap) { return new wxFlexGridSizer(rows, cols, 8, hgap); }
 
+wxFlexGridSizer* NewTwoPairGrid(int hgap) {
+    wxFlexGridSizer* grid = NewGrid(2, 4, hgap);
+    grid->AddGrowableCol(1);
+    grid->AddGrowableCol(3);
+    return grid;
+}
+
+wxDialog* NewDialog(MainFrame* frame, const char* title, int width, int height) {
+    return new wxDialog(frame, wxID_ANY, wxString::FromUTF8(title), wxDefaultPosition, wxSize(width, height),
+                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+}
+
 wxDataViewListCtrl* NewResultList(wxWindow* parent, const char* column0, int width0, const char* column1, int width1,
                           const char* name) {
     // The toolkit's native tree view: its rows and cells reach the screen reader as they are.
     auto* list = new wxDataViewListCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(-1, 300), wxDV_SINGLE);
+    // The toolkit's best width of the control is far below its columns': a dialog fitted to its sizer
+    // would cut the value column off.
+    list->SetMinSize(wxSize(width0 + width1 + 24, 300));
     list->AppendTextColumn(wxString::FromUTF8(column0), wxDATAVIEW_CELL_INERT, width0);
-    list->AppendTextColumn(wxString::FromUTF8(column1), wxDATAVIEW_CELL_INERT, width1);
+    wxDataViewColumn* second = list->AppendTextColumn(wxString::FromUTF8(column1), wxDATAVIEW_CELL_INERT, width1);
+    // A header shown without a title still takes the keyboard focus: the screen reader reads it as the
+    // other result lists' second column, 内容.
+    if (!*column1 && second) {
+        auto* column = static_cast<GtkTreeViewColumn*>(static_cast<void*>(second->GetGtkHandle()));
+        GtkWidget* button = column ? gtk_tree_view_column_get_button(column) : nullptr;
+        if (AtkObject* accessible = button ? gtk_widget_get_accessible(button) : nullptr) {
+            atk_object_set_name(accessible, "内容");
+        }
+    }
     // The control's own window name is a generic "dataviewCtrl"; the focus goes to its inner tree view,
     // which is what the screen reader reads, so both carry the name.
     const wxString accessibleName = CleanAccessibleName(wxString::FromUTF8(name));

@@ -14,6 +14,7 @@
 #include <wx/weakref.h>
 
 #include "analysis/result_rows.h"
+#include "core/records.h"
 
 class MainFrame;
 
@@ -30,6 +31,16 @@ struct DialogHandles {
     bool Exists() const { return dialog && list; }
 };
 
+// What the handlers of a dialog on one stock carry: the frame, the stock, whether it is an index (taken
+// when the dialog opens) and the dialog's handles, which the dialog fills once its windows exist.
+struct StockDialogContext {
+    StockDialogContext(MainFrame* frame, const StockItem& stock);
+    MainFrame* frame = nullptr;
+    StockItem stock;
+    bool isIndex = false;
+    std::shared_ptr<DialogHandles> handles;
+};
+
 wxString U8(const std::string& text);
 std::string ChoiceText(const wxChoice* choice);
 ErrorMessageFormatter ApiErrorFormatter();
@@ -39,6 +50,10 @@ wxStaticText* AddGridLabel(wxWindow* parent, wxFlexGridSizer* grid, const char* 
 wxChoice* AddChoiceRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label,
                        const std::vector<std::string>& items, int selection);
 wxFlexGridSizer* NewGrid(int rows, int cols, int hgap);
+// A grid of label and control pairs, two pairs a row, the controls' columns growing.
+wxFlexGridSizer* NewTwoPairGrid(int hgap);
+// A fixed-size modal dialog of the frame with caption, system menu and close box.
+wxDialog* NewDialog(MainFrame* frame, const char* title, int width, int height);
 
 // A report list with two columns, single selection, named for the screen reader.
 wxDataViewListCtrl* NewResultList(wxWindow* parent, const char* column0, int width0, const char* column1, int width1,

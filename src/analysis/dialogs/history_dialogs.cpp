@@ -17,6 +17,7 @@
 #include "app/date_helpers.h"
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
+#include "core/code_rules.h"
 #include "speech/accessible_naming.h"
 
 namespace {
@@ -29,7 +30,6 @@ struct HistoryIndicatorState {
     std::atomic<bool> alive{true};
     std::atomic<bool> loadPending{true};
     std::atomic<int32_t> requestCounter{0};
-    wxWeakRef<wxListBox> list;
 };
 
 // What one answer hands to the GUI thread.
@@ -38,20 +38,18 @@ struct HistoryIndicatorPayload {
     std::vector<std::string> rows;
 };
 
-struct HistoryIndicatorContext {
-    MainFrame* frame = nullptr;
-    StockItem stock;
-    bool isIndex = false;
-    std::shared_ptr<HistoryIndicatorState> state;
+struct HistoryIndicatorContext : StockDialogContext {
+    using StockDialogContext::StockDialogContext;
+    std::shared_ptr<HistoryIndicatorState> state = std::make_shared<HistoryIndicatorState>();
     wxChoice* kind = nullptr;
     wxChoice* period = nullptr;
     wxChoice* adjust = nullptr;
     wxComboBox* count = nullptr;
 };
 
-void FillHistoryIndicatorList(const HistoryIndicatorState& state, const std::vector<std::string>& rows) {
-    wxListBox* list = state.list.get();
-    if (!state.alive.load() || !list) return;
+void FillHistoryIndicatorList(const HistoryIndicatorContext& context, const std::vector<std::string>& rows) {
+    auto* list = static_cast<wxListBox*>(context.handles->list.get());
+    if (!context.state->alive.load() || !list) return;
     list->Freeze();
     list->Clear();
     wxArrayString lines;
@@ -61,11 +59,11 @@ void FillHistoryIndicatorList(const HistoryIndicatorState& state, const std::vec
     list->Thaw();
 }
 
-void OnHistoryIndicatorRows(const std::shared_ptr<HistoryIndicatorState>& state, const HistoryIndicatorPayload& payload) {
-    if (!state->alive.load() || !state->list) return;
+void OnHistoryIndicatorRows(const HistoryIndicatorContext& context, const HistoryIndicatorPayload& payload) {
+    if (!context.state->alive.load() || !context.handles->list) return;
     // A newer request has been started since: its answer is the one to show.
-    if (payload.sequence != state->requestCounter.load()) return;
-    FillHistoryIndicatorList(*state, payload.rows);
+    if (payload.sequence != context.state->requestCounter.load()) return;
+    FillHistoryIndicatorList(context, payload.rows);
 }
 
 void ResetHistoryAdjustChoice(wxChoice* adjust, wxChoice* period, bool isIndex) {
@@ -79,20 +77,21 @@ void ResetHistoryAdjustChoice(wxChoice* adjust, wxChoice* period, bool isIndex) 
 
 void RequestHistoryIndicator(const HistoryIndicatorContext& context) {
     const std::shared_ptr<HistoryIndicatorState>& state = context.state;
-    if (!state->alive.load() || !state->list) return;
+    if (!state->alive.load() || !context.handles->list) return;
     const std::string kind = HistoryIndicatorKindCode(ChoiceText(context.kind));
     const std::string period = HistoryPeriodCode(ChoiceText(context.period));
     const std::string adjust = IsMinutePeriodCode(period) ? "n" : AdjustTypeCode(ChoiceText(context.adjust));
     const int32_t count = HistoryRowCount(context.count->GetValue().utf8_string());
     const int32_t sequence = ++state->requestCounter;
-    FillHistoryIndicatorList(*state, {"拉取中..."});
+    FillHistoryIndicatorList(context, {"拉取中..."});
 
     MainFrame* frame = context.frame;
     std::weak_ptr<int32_t> token = frame->GetLifetimeToken();
-    auto post = [frame, token, state, sequence](std::vector<std::string> rows) {
-        if (!state->alive.load()) return;
+    auto post = [frame, token, context, sequence](std::vector<std::string> rows) {
+        if (!context.state->alive.load()) return;
         HistoryIndicatorPayload payload{sequence, std::move(rows)};
-        MainFrame::QueueToFrame(frame, token, [state, payload = std::move(payload)] { OnHistoryIndicatorRows(state, payload); });
+        MainFrame::QueueToFrame(frame, token,
+                                [context, payload = std::move(payload)] { OnHistoryIndicatorRows(context, payload); });
     };
     const ErrorMessageFormatter format = ApiErrorFormatter();
     ApiClient& api = frame->apiClient;
@@ -121,11 +120,8 @@ void RequestHistoryIndicator(const HistoryIndicatorContext& context) {
 
 // ---- moving-average statistics
 
-struct HistoryMaStatsContext {
-    MainFrame* frame = nullptr;
-    StockItem stock;
-    bool isIndex = false;
-    std::shared_ptr<DialogHandles> handles;
+struct HistoryMaStatsContext : StockDialogContext {
+    using StockDialogContext::StockDialogContext;
     wxChoice* days = nullptr;
     wxChoice* adjust = nullptr;
     wxChoice* ratio = nullptr;
@@ -200,21 +196,14 @@ void RunHistoryMaStats(const HistoryMaStatsContext& context) {
 }  // namespace
 
 void MainFrame::ShowHistoryIndicatorsDialogSafe(const StockItem& stock) {
-    if (!IsHuShenInstrument(stock) && !IsIndexInstrument(stock)) {
+    if (!IsHuShenStock(stock) && !IsIndexItem(stock)) {
         ShowMessageBox(U("提示"), U("该功能仅支持沪深A股和沪深指数"));
         return;
     }
-    HistoryIndicatorContext context;
-    context.frame = this;
-    context.stock = stock;
-    context.isIndex = IsIndexInstrument(stock);
-    context.state = std::make_shared<HistoryIndicatorState>();
+    HistoryIndicatorContext context(this, stock);
 
-    auto* dialog = new wxDialog(this, wxID_ANY, U("历史分时指标"), wxDefaultPosition, wxSize(980, 620),
-                                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-    auto* grid = NewGrid(2, 4, 10);
-    grid->AddGrowableCol(1);
-    grid->AddGrowableCol(3);
+    wxDialog* dialog = NewDialog(this, "历史分时指标", 980, 620);
+    wxFlexGridSizer* grid = NewTwoPairGrid(10);
     context.kind = AddChoiceRow(dialog, grid, "查看内容", {"MACD 动能指标", "均线", "布林带", "KDJ 随机指标"}, 0);
     context.period = AddChoiceRow(dialog, grid, "查看周期",
                                   {"5分钟", "15分钟", "30分钟", "60分钟", "日线", "周线", "月线", "年线"}, 4);
@@ -228,7 +217,8 @@ void MainFrame::ShowHistoryIndicatorsDialogSafe(const StockItem& stock) {
     auto* list = new wxListBox(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, wxLB_SINGLE);
     list->SetToolTip(U("选定参数后结果会自动加载，以减少额外操作"));
     ApplyAccessibleName(list, U("历史分时指标结果"));
-    context.state->list = list;
+    context.handles->dialog = dialog;
+    context.handles->list = list;
     if (context.isIndex) context.adjust->Disable();
     auto* main = new wxBoxSizer(wxVERTICAL);
     main->Add(grid, 0, wxEXPAND | wxALL, 8);
@@ -282,15 +272,9 @@ void MainFrame::ShowHistoryMaStatsDialog(const StockItem& stock) {
         ShowStatusMessage(U("股票代码为空"));
         return;
     }
-    HistoryMaStatsContext context;
-    context.frame = this;
-    context.stock = stock;
-    context.isIndex = IsIndexInstrument(stock);
-    auto* dialog = new wxDialog(this, wxID_ANY, U("历史均线"), wxDefaultPosition, wxSize(980, 620),
-                                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-    auto* grid = NewGrid(2, 4, 12);
-    grid->AddGrowableCol(1);
-    grid->AddGrowableCol(3);
+    HistoryMaStatsContext context(this, stock);
+    wxDialog* dialog = NewDialog(this, "历史均线", 980, 620);
+    wxFlexGridSizer* grid = NewTwoPairGrid(12);
     std::vector<std::string> days;
     for (int d = 5; d <= 600; d += 5) days.push_back(std::to_string(d));
     context.days = AddChoiceRow(dialog, grid, "分析天数", days, 0);
@@ -311,7 +295,6 @@ void MainFrame::ShowHistoryMaStatsDialog(const StockItem& stock) {
     dialog->SetSizer(main);
     main->Fit(dialog);
 
-    context.handles = std::make_shared<DialogHandles>();
     context.handles->dialog = dialog;
     context.handles->list = list;
     context.handles->status = status;

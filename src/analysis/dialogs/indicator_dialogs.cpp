@@ -57,11 +57,6 @@ int32_t CountFromText(const std::string& text) {
     return count > 0 ? count : 120;
 }
 
-wxDialog* NewDialog(MainFrame* frame, const char* title, int width, int height) {
-    return new wxDialog(frame, wxID_ANY, U(title), wxDefaultPosition, wxSize(width, height),
-                        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
-}
-
 // Grid, list and button row as the result-list dialogs lay them out.
 void LayOut(wxDialog* dialog, wxFlexGridSizer* grid, wxWindow* list, wxBoxSizer* buttons, int listBorder) {
     auto* main = new wxBoxSizer(wxVERTICAL);
@@ -183,31 +178,52 @@ wxTextCtrl* AddFieldRow(wxDialog* dialog, wxFlexGridSizer* grid, const char* lab
     return field;
 }
 
-struct ResultButtons {
-    wxButton* refresh;
-    wxButton* copy;
-    wxButton* exportCsv;
-    wxButton* close;
+// The texts of a result-list dialog: the list's first column, the width of its second, its name, and
+// what copy and export say and write.
+struct ResultDialogTexts {
+    const char* itemColumn;
+    int contentWidth;
+    const char* listName;
+    const char* copied;
+    const char* exportTitle;
+    const char* fileName;
+    const char* exported;
 };
 
-ResultButtons NewResultButtons(wxDialog* dialog) {
-    return {new wxButton(dialog, wxID_ANY, U("刷新")), new wxButton(dialog, wxID_ANY, U("复制结果")),
-            new wxButton(dialog, wxID_ANY, U("导出CSV")), new wxButton(dialog, wxID_OK, U("关闭"))};
-}
+struct ResultDialogParts {
+    wxDataViewListCtrl* list = nullptr;
+    std::shared_ptr<DialogHandles> handles;
+    wxButton* refresh = nullptr;
+};
 
-void BindCopyAndExport(MainFrame* frame, wxDialog* dialog, const ResultButtons& buttons,
-                       std::shared_ptr<DialogHandles> handles, const char* copied, const char* exportTitle,
-                       const char* fileName, const char* exported) {
-    buttons.copy->Bind(wxEVT_BUTTON, [frame, handles, copied](wxCommandEvent&) {
+// Below the fields' grid that the caller has filled: the result list and 刷新, 复制结果, 导出CSV and 关闭,
+// with copy and export of the list and the close keys wired. The caller binds 刷新.
+ResultDialogParts BuildResultDialog(MainFrame* frame, wxDialog* dialog, wxFlexGridSizer* grid, int listBorder,
+                                    const ResultDialogTexts& texts) {
+    ResultDialogParts parts;
+    parts.list = NewResultList(dialog, texts.itemColumn, 240, "内容", texts.contentWidth, texts.listName);
+    parts.refresh = new wxButton(dialog, wxID_ANY, U("刷新"));
+    auto* copy = new wxButton(dialog, wxID_ANY, U("复制结果"));
+    auto* exportCsv = new wxButton(dialog, wxID_ANY, U("导出CSV"));
+    auto* close = new wxButton(dialog, wxID_OK, U("关闭"));
+    LayOut(dialog, grid, parts.list, NewButtonRow({parts.refresh, copy, exportCsv, close}), listBorder);
+    parts.handles = std::make_shared<DialogHandles>();
+    parts.handles->dialog = dialog;
+    parts.handles->list = parts.list;
+
+    const std::shared_ptr<DialogHandles> handles = parts.handles;
+    copy->Bind(wxEVT_BUTTON, [frame, handles, copied = texts.copied](wxCommandEvent&) {
         auto* list = dynamic_cast<wxDataViewListCtrl*>(handles->list.get());
         if (!list) return;
         frame->ShowStatusMessage(U(CopyRowsToClipboard(ReadResultList(list)) ? copied : "无法访问剪贴板"));
     });
-    buttons.exportCsv->Bind(wxEVT_BUTTON, [frame, dialog, handles, exportTitle, fileName, exported](wxCommandEvent&) {
-        ExportResultListCsv(frame, dialog, dynamic_cast<wxDataViewListCtrl*>(handles->list.get()), exportTitle, fileName,
-                            exported);
+    exportCsv->Bind(wxEVT_BUTTON, [frame, dialog, handles, texts](wxCommandEvent&) {
+        ExportResultListCsv(frame, dialog, dynamic_cast<wxDataViewListCtrl*>(handles->list.get()), texts.exportTitle,
+                            texts.fileName, texts.exported);
     });
-    buttons.close->Bind(wxEVT_BUTTON, [dialog](wxCommandEvent&) { dialog->EndModal(wxID_OK); });
+    close->Bind(wxEVT_BUTTON, [dialog](wxCommandEvent&) { dialog->EndModal(wxID_OK); });
+    BindDialogCloseKeys(dialog, wxID_OK);
+    return parts;
 }
 
 }  // namespace
@@ -247,21 +263,16 @@ void MainFrame::ShowIndicatorAnalysisDialog() {
                                   {kCategoryTrend, kCategoryMomentum, kCategoryVolatility, kCategoryVolume,
                                    kCategoryStatistics},
                                   0);
-    state.list = NewResultList(dialog, "指标", 240, "内容", 500, "指标分析结果");
-    ResultButtons buttons = NewResultButtons(dialog);
-    LayOut(dialog, grid, state.list, NewButtonRow({buttons.refresh, buttons.copy, buttons.exportCsv, buttons.close}),
-           wxLEFT | wxRIGHT | wxBOTTOM);
-    state.handles = std::make_shared<DialogHandles>();
-    state.handles->dialog = dialog;
-    state.handles->list = state.list;
+    // The copy and export of the pattern view serve this list as well.
+    const ResultDialogParts parts =
+        BuildResultDialog(this, dialog, grid, wxLEFT | wxRIGHT | wxBOTTOM,
+                          {"指标", 500, "指标分析结果", "指标结果已复制", "导出指标结果", "ta_indicators.csv", "指标结果已导出"});
+    state.list = parts.list;
+    state.handles = parts.handles;
 
     auto refresh = [state](wxCommandEvent&) { RefreshIndicatorAnalysis(state); };
-    buttons.refresh->Bind(wxEVT_BUTTON, refresh);
+    parts.refresh->Bind(wxEVT_BUTTON, refresh);
     for (wxChoice* choice : {state.period, state.adjust, state.count, state.category}) choice->Bind(wxEVT_CHOICE, refresh);
-    // The copy and export of the pattern view serve this list as well.
-    BindCopyAndExport(this, dialog, buttons, state.handles, "指标结果已复制", "导出指标结果", "ta_indicators.csv",
-                      "指标结果已导出");
-    BindDialogCloseKeys(dialog, wxID_OK);
     RefreshIndicatorAnalysis(state);
     RunAndDestroy(dialog);
 }
@@ -317,24 +328,14 @@ void MainFrame::ShowCandlePatternDialog() {
     grid->AddGrowableCol(1);
     wxChoice* direction = AddChoiceRow(dialog, grid, "方向筛选", {"全部", "仅偏多", "仅偏空"}, 0);
     wxTextCtrl* strength = AddFieldRow(dialog, grid, "最小强度", "80");
-    ResultDialogState state;
-    state.frame = this;
-    state.stock = stock;
-    state.list = NewResultList(dialog, "形态项", 240, "内容", 460, "形态结果");
-    ResultButtons buttons = NewResultButtons(dialog);
-    LayOut(dialog, grid, state.list, NewButtonRow({buttons.refresh, buttons.copy, buttons.exportCsv, buttons.close}),
-           wxLEFT | wxRIGHT | wxBOTTOM);
-    state.handles = std::make_shared<DialogHandles>();
-    state.handles->dialog = dialog;
-    state.handles->list = state.list;
-
+    const ResultDialogParts parts =
+        BuildResultDialog(this, dialog, grid, wxLEFT | wxRIGHT | wxBOTTOM,
+                          {"形态项", 460, "形态结果", "形态结果已复制", "导出形态结果", "ta_patterns.csv", "形态结果已导出"});
+    const ResultDialogState state{this, parts.handles, stock, parts.list};
     auto refresh = [state, direction, strength](wxCommandEvent&) { RefreshCandlePatterns(state, direction, strength); };
-    buttons.refresh->Bind(wxEVT_BUTTON, refresh);
+    parts.refresh->Bind(wxEVT_BUTTON, refresh);
     direction->Bind(wxEVT_CHOICE, refresh);
     strength->Bind(wxEVT_TEXT_ENTER, refresh);
-    BindCopyAndExport(this, dialog, buttons, state.handles, "形态结果已复制", "导出形态结果", "ta_patterns.csv",
-                      "形态结果已导出");
-    BindDialogCloseKeys(dialog, wxID_OK);
     RefreshCandlePatterns(state, direction, strength);
     RunAndDestroy(dialog);
 }
@@ -348,23 +349,13 @@ void MainFrame::ShowStrategySignalDialog() {
     wxTextCtrl* low = AddFieldRow(dialog, grid, "RSI超卖阈值", "30");
     wxTextCtrl* high = AddFieldRow(dialog, grid, "RSI超买阈值", "70");
     wxTextCtrl* period = AddFieldRow(dialog, grid, "短均线周期", "5");
-    ResultDialogState state;
-    state.frame = this;
-    state.stock = stock;
-    state.list = NewResultList(dialog, "信号项", 240, "内容", 460, "信号结果");
-    ResultButtons buttons = NewResultButtons(dialog);
-    LayOut(dialog, grid, state.list, NewButtonRow({buttons.refresh, buttons.copy, buttons.exportCsv, buttons.close}),
-           wxALL);
-    state.handles = std::make_shared<DialogHandles>();
-    state.handles->dialog = dialog;
-    state.handles->list = state.list;
-
+    const ResultDialogParts parts =
+        BuildResultDialog(this, dialog, grid, wxALL,
+                          {"信号项", 460, "信号结果", "信号结果已复制", "导出信号结果", "ta_signals.csv", "信号结果已导出"});
+    const ResultDialogState state{this, parts.handles, stock, parts.list};
     auto refresh = [state, low, high, period](wxCommandEvent&) { RefreshStrategySignals(state, low, high, period); };
-    buttons.refresh->Bind(wxEVT_BUTTON, refresh);
+    parts.refresh->Bind(wxEVT_BUTTON, refresh);
     for (wxTextCtrl* field : {low, high, period}) field->Bind(wxEVT_TEXT_ENTER, refresh);
-    BindCopyAndExport(this, dialog, buttons, state.handles, "信号结果已复制", "导出信号结果", "ta_signals.csv",
-                      "信号结果已导出");
-    BindDialogCloseKeys(dialog, wxID_OK);
     RefreshStrategySignals(state, low, high, period);
     RunAndDestroy(dialog);
 }

@@ -12,6 +12,7 @@
 #include "app/date_helpers.h"
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
+#include "core/code_rules.h"
 
 namespace {
 
@@ -24,13 +25,12 @@ struct ChoiceDialogParts {
 };
 
 // The shared shape of both dialogs: three labelled choices, a two-column list starting with
-// "加载中...", and 返回.
-ChoiceDialogParts BuildChoiceDialog(MainFrame* frame, const char* title,
+// "加载中...", and 返回. The context's handles get the dialog and the list.
+ChoiceDialogParts BuildChoiceDialog(const StockDialogContext& context, const char* title,
                                     const std::vector<std::pair<const char*, std::vector<std::string>>>& rows,
                                     const std::vector<int>& selections, const char* listName) {
     ChoiceDialogParts parts;
-    parts.dialog = new wxDialog(frame, wxID_ANY, U(title), wxDefaultPosition, wxSize(720, 520),
-                                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    parts.dialog = NewDialog(context.frame, title, 720, 520);
     auto* grid = NewGrid(3, 2, 12);
     grid->AddGrowableCol(1);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -48,16 +48,15 @@ ChoiceDialogParts BuildChoiceDialog(MainFrame* frame, const char* title,
     wxDialog* dialog = parts.dialog;
     back->Bind(wxEVT_BUTTON, [dialog](wxCommandEvent&) { dialog->EndModal(wxID_OK); });
     BindDialogCloseKeys(dialog, wxID_OK);
+    context.handles->dialog = parts.dialog;
+    context.handles->list = parts.list;
     return parts;
 }
 
 // ---- moving-average system
 
-struct MovingAverageDialogContext {
-    MainFrame* frame = nullptr;
-    StockItem stock;
-    bool isIndex = false;
-    std::shared_ptr<DialogHandles> handles;
+struct MovingAverageDialogContext : StockDialogContext {
+    using StockDialogContext::StockDialogContext;
     wxDataViewListCtrl* list = nullptr;
     wxChoice* period = nullptr;
     wxChoice* hint = nullptr;
@@ -114,11 +113,8 @@ void LoadMovingAverageData(const MovingAverageDialogContext& context) {
 
 // ---- intraday moving averages
 
-struct IntradayMaDialogContext {
-    MainFrame* frame = nullptr;
-    StockItem stock;
-    bool isIndex = false;
-    std::shared_ptr<DialogHandles> handles;
+struct IntradayMaDialogContext : StockDialogContext {
+    using StockDialogContext::StockDialogContext;
     wxDataViewListCtrl* list = nullptr;
     wxChoice* interval = nullptr;
     wxChoice* cycle = nullptr;
@@ -150,7 +146,7 @@ void LoadHistoryMinuteData(const IntradayMaDialogContext& context) {
     base.interval = i >= 0 && i < 5 ? intervals[i] : 5;
     base.cycle = c >= 0 && c < 5 ? cycles[c] : 20;
     base.todayOnly = context.range->GetSelection() == 1;
-    base.hongKong = IsHongKongInstrument(context.stock);
+    base.hongKong = IsHkStock(context.stock);
     base.isIndex = context.isIndex;
     FillResultList(context.list, {{"加载中...", ""}});
 
@@ -189,12 +185,9 @@ void MainFrame::ShowMovingAverageDialog(const StockItem& stock) {
         ShowStatusMessage(U("股票代码为空"));
         return;
     }
-    MovingAverageDialogContext context;
-    context.frame = this;
-    context.stock = stock;
-    context.isIndex = IsIndexInstrument(stock);
+    MovingAverageDialogContext context(this, stock);
     ChoiceDialogParts parts = BuildChoiceDialog(
-        this, "移动平均线",
+        context, "移动平均线",
         {{"周期类型", {"5分钟", "15分钟", "30分钟", "60分钟", "日线", "周线", "月线", "年线"}},
          {"提示均线周期", {"5", "10", "20", "30", "60", "120", "250"}},
          {"复权", {"不复权", "前复权", "后复权"}}},
@@ -204,9 +197,6 @@ void MainFrame::ShowMovingAverageDialog(const StockItem& stock) {
     context.hint = parts.choices[1];
     context.adjust = parts.choices[2];
     if (context.isIndex) context.adjust->Disable();
-    context.handles = std::make_shared<DialogHandles>();
-    context.handles->dialog = parts.dialog;
-    context.handles->list = parts.list;
     context.period->Bind(wxEVT_CHOICE, [context](wxCommandEvent&) {
         UpdateAdjustChoiceState(context.period, context.adjust, context.isIndex);
         LoadMovingAverageData(context);
@@ -225,11 +215,8 @@ void MainFrame::ShowIntradayMaDialog(const StockItem& stock) {
         ShowStatusMessage(U("股票代码为空"));
         return;
     }
-    IntradayMaDialogContext context;
-    context.frame = this;
-    context.stock = stock;
-    context.isIndex = IsIndexInstrument(stock);
-    ChoiceDialogParts parts = BuildChoiceDialog(this, "分时均线",
+    IntradayMaDialogContext context(this, stock);
+    ChoiceDialogParts parts = BuildChoiceDialog(context, "分时均线",
                                                 {{"分时", {"5分钟", "10分钟", "15分钟", "30分钟", "60分钟"}},
                                                  {"周期", {"5", "10", "20", "30", "60"}},
                                                  {"数据范围", {"全部", "仅当日"}}},
@@ -238,9 +225,6 @@ void MainFrame::ShowIntradayMaDialog(const StockItem& stock) {
     context.interval = parts.choices[0];
     context.cycle = parts.choices[1];
     context.range = parts.choices[2];
-    context.handles = std::make_shared<DialogHandles>();
-    context.handles->dialog = parts.dialog;
-    context.handles->list = parts.list;
     for (wxChoice* choice : parts.choices) {
         choice->Bind(wxEVT_CHOICE, [context](wxCommandEvent&) { LoadHistoryMinuteData(context); });
     }

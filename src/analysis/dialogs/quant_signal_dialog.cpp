@@ -13,6 +13,7 @@
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "core/code_rules.h"
 #include "speech/accessible_naming.h"
 #include "watchlist/watch_list_control.h"
 
@@ -22,7 +23,7 @@ wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // A Hong Kong watch row whose code part has five characters.
 bool IsFiveDigitHkStock(const StockItem& stock) {
-    return LooksLikeHkStock(stock) && StockCodePart(stock.code).size() == 5;
+    return LooksLikeHkStock(stock) && SplitStockCode(stock.code).size() == 5;
 }
 
 void OnQuantSignalLoaded(const std::shared_ptr<DialogHandles>& handles, const std::vector<std::string>& lines,
@@ -86,15 +87,15 @@ void MainFrame::ShowQuantSignalDialog(const StockItem* stock) {
         const int selection = watchList->GetSelection();
         if (selection >= 0 && selection < static_cast<int>(watchStocks.size()) &&
             IsFiveDigitHkStock(watchStocks[static_cast<size_t>(selection)])) {
-            code->ChangeValue(U8(StockCodePart(watchStocks[static_cast<size_t>(selection)].code)));
+            code->ChangeValue(U8(SplitStockCode(watchStocks[static_cast<size_t>(selection)].code)));
         }
         for (const StockItem& row : watchStocks) {
             if (code->GetValue() != "00700") break;
-            if (IsFiveDigitHkStock(row)) code->ChangeValue(U8(StockCodePart(row.code)));
+            if (IsFiveDigitHkStock(row)) code->ChangeValue(U8(SplitStockCode(row.code)));
         }
     }
     if (stock) {
-        const std::string bare = StockCodePart(stock->code);
+        const std::string bare = SplitStockCode(stock->code);
         if (!bare.empty()) {
             code->ChangeValue(U8(bare));
             code->SetInsertionPointEnd();

@@ -102,9 +102,9 @@ void RunBatchSignalScan(MainFrame* frame, const std::shared_ptr<BatchScanState>&
     const BatchScanOutput output = BuildBatchScanOutput(state->progress.resultLines, minStrength);
     state->continuation = nullptr;
     if (output.hits == 0) {
-        // The main list's text rows (the count and summary lines) belong to the navigation's list
-        // helpers, which are not there yet; the message goes to the status line and speech.
+        // The message first, then the count and summary lines replace it in the main list.
         frame->ReportScreenerMessage(U("当前筛选条件下无匹配信号"));
+        frame->ShowTextRows(output.lines);
         return;
     }
     frame->ShowBatchSignalResultsDialog(output.lines, minStrength);
@@ -115,6 +115,7 @@ void RunBatchSignalScan(MainFrame* frame, const std::shared_ptr<BatchScanState>&
 
 void MainFrame::ReportScreenerMessage(const wxString& text) {
     ShowStatusMessage(text);
+    ShowListRows(text);
     SpeakText(text, false);
 }
 

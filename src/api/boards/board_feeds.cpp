@@ -57,6 +57,13 @@ void ParseSmartPicks(const ApiResponse& response, const ApiClient::SmartPicksCal
         callback(asOf, 0, {}, "智能选股数据为空");
         return;
     }
+    // An error code with an empty array is the service's failure, not an empty list.
+    if (data->Empty()) {
+        if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+            callback(asOf, 0, {}, failure);
+            return;
+        }
+    }
     std::vector<ZnxgItem> items;
     items.reserve(data->Size());
     for (const auto& e : data->GetArray()) {
@@ -161,6 +168,13 @@ void ParseLimitUpDigest(const ApiResponse& response, const BoardLinesCallback& c
     if (!items) {
         callback({}, kInvalidResponse);
         return;
+    }
+    // An error code with an empty array is the service's failure, not an empty list.
+    if (items->Empty()) {
+        if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+            callback({}, failure);
+            return;
+        }
     }
     auto text = [](const rapidjson::Value& object, const char* key) {
         const rapidjson::Value* v = FindMemberValue(object, key);

@@ -91,14 +91,21 @@ constexpr PoolField kNewStockFields[] = {
     {" 涨幅:", "zf", 2, true},        {" 每中一签获利:", "yqhl", 0}, {" 主营业务:", "zyyw", -1},
 };
 
-// The item array of a pool reply (root array, "data" or "list"); the envelope code is not asked:
-// an array is read whatever the code says. `limit` above 0 caps the number of lines.
+// The item array of a pool reply (root array, "data" or "list"); an array is read whatever the code
+// says. `limit` above 0 caps the number of lines.
 void ParseLines(const ApiResponse& response, std::string (*format)(const rapidjson::Value&), int limit,
                 const BoardLinesCallback& callback) {
     const rapidjson::Value* items = GetDataArray(response);
     if (!items) {
         callback({}, response.message.empty() ? std::string(kInvalidResponse) : response.message);
         return;
+    }
+    // An error code with an empty array is the service's failure, not an empty list.
+    if (items->Empty()) {
+        if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+            callback({}, failure);
+            return;
+        }
     }
     std::vector<std::string> lines;
     lines.reserve(limit > 0 && static_cast<size_t>(limit) < items->Size() ? static_cast<size_t>(limit)

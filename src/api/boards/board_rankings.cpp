@@ -1,5 +1,7 @@
 // Rankings of every market and intraday stock changes: rows under the payload's "items".
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,7 +16,7 @@ namespace {
 
 template <class Record>
 struct KeyField {
-    const char* key;
+    std::string_view key;
     std::string Record::*field;
 };
 
@@ -86,13 +88,30 @@ void ParseItemRows(const ApiResponse& response, const KeyField<Record> (&keys)[N
         callback({}, kInvalidResponse);
         return;
     }
+    static_assert(N <= 32, "one bit per key");
     std::vector<Record> rows;
     rows.reserve(items->value.Size());
     for (const auto& element : items->value.GetArray()) {
         if (!element.IsObject()) continue;
-        // Filled in place: a reply can carry thousands of rows of twelve texts.
+        // Filled in place: a reply can carry thousands of rows of twelve texts. One pass over the row's
+        // members; the first of a repeated name counts, as a lookup by name would find it. The search
+        // for a name starts after the key found last: rows usually list their members in one order.
         Record& record = rows.emplace_back();
-        for (const auto& key : keys) record.*key.field = GetMemberText(element, key.key);
+        uint32_t filled = 0;
+        size_t next = 0;
+        for (const auto& member : element.GetObject()) {
+            const std::string_view name(member.name.GetString(), member.name.GetStringLength());
+            size_t k = next;
+            for (size_t tried = 0; tried < N; ++tried, k = k + 1 == N ? 0 : k + 1) {
+                if (keys[k].key != name) continue;
+                if (!(filled & (1u << k))) {
+                    filled |= 1u << k;
+                    record.*keys[k].field = MemberValueText(member.value);
+                }
+                next = k + 1 == N ? 0 : k + 1;
+                break;
+            }
+        }
         if (dropNameless && record.symbol.empty() && record.name.empty()) rows.pop_back();
     }
     callback(rows, std::string());
@@ -161,32 +180,32 @@ void ParseStockChanges(const ApiResponse& response, const ApiClient::StockChange
 
 void ApiClient::FetchRankings(const std::string& market, const std::string& type, int size,
                               RankingCallback callback) {
-    FetchJson(ServiceUrl(service::kApi, RankingsPath(market, type, size)),
+    FetchJson(ServiceUrl(service::kApi, RankingsPath(market, type, size)), JsonNumbers::DecimalsAsText,
               [callback = std::move(callback)](const ApiResponse& r) { ParseRankings(r, callback); });
 }
 
 void ApiClient::FetchHkRankings(const std::string& type, int size, RankingCallback callback) {
-    FetchJson(ServiceUrl(service::kApi, HkRankingsPath(type, size)),
+    FetchJson(ServiceUrl(service::kApi, HkRankingsPath(type, size)), JsonNumbers::DecimalsAsText,
               [callback = std::move(callback)](const ApiResponse& r) { ParseHkRankings(r, callback); });
 }
 
 void ApiClient::FetchUsRankings(const std::string& type, int size, RankingCallback callback) {
-    FetchJson(ServiceUrl(service::kApi, UsRankingsPath(type, size)),
+    FetchJson(ServiceUrl(service::kApi, UsRankingsPath(type, size)), JsonNumbers::DecimalsAsText,
               [callback = std::move(callback)](const ApiResponse& r) { ParseUsRankings(r, callback); });
 }
 
 void ApiClient::FetchFundRankings(const std::string& type, int size, RankingCallback callback) {
-    FetchJson(ServiceUrl(service::kApi, FundRankingsPath(type, size)),
+    FetchJson(ServiceUrl(service::kApi, FundRankingsPath(type, size)), JsonNumbers::DecimalsAsText,
               [callback = std::move(callback)](const ApiResponse& r) { ParseFundRankings(r, callback); });
 }
 
 void ApiClient::FetchForexRankings(const std::string& type, int size, RankingCallback callback) {
-    FetchJson(ServiceUrl(service::kApi, ForexRankingsPath(type, size)),
+    FetchJson(ServiceUrl(service::kApi, ForexRankingsPath(type, size)), JsonNumbers::DecimalsAsText,
               [callback = std::move(callback)](const ApiResponse& r) { ParseForexRankings(r, callback); });
 }
 
 void ApiClient::FetchStockChanges(const std::string& side, const std::string& types, int pagesize,
                                   StockChangeCallback callback) {
-    FetchJson(ServiceUrl(service::kApi, StockChangesPath(side, types, pagesize)),
+    FetchJson(ServiceUrl(service::kApi, StockChangesPath(side, types, pagesize)), JsonNumbers::DecimalsAsText,
               [callback = std::move(callback)](const ApiResponse& r) { ParseStockChanges(r, callback); });
 }

@@ -33,11 +33,20 @@ const rapidjson::Value* SectorItems(const ApiResponse& response, const Callback&
         return nullptr;
     }
     const rapidjson::Document& doc = *response.json;
-    if (doc.IsArray()) return &doc;
     const rapidjson::Value* data = FindMemberValue(doc, "data");
-    if (data && data->IsArray()) return data;
-    callback({}, kInvalidResponse);
-    return nullptr;
+    const rapidjson::Value* items = doc.IsArray() ? &doc : (data && data->IsArray() ? data : nullptr);
+    if (!items) {
+        callback({}, kInvalidResponse);
+        return nullptr;
+    }
+    // An error code with an empty array is the service's failure, not an empty list.
+    if (items->Empty()) {
+        if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+            callback({}, failure);
+            return nullptr;
+        }
+    }
+    return items;
 }
 
 }  // namespace

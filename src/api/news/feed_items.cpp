@@ -136,6 +136,10 @@ void ParseFeedItems(const rapidjson::Value& items, std::vector<NewsItem>& out) {
 
 InfoList<NewsItem> ParseClsFeed(const ApiResponse& reply) {
     InfoList<NewsItem> result;
+    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) {
+        result.error = failure;
+        return result;
+    }
     if (!reply.json) {
         result.error = reply.message;
         return result;
@@ -151,6 +155,10 @@ InfoList<NewsItem> ParseClsFeed(const ApiResponse& reply) {
 
 InfoList<NewsItem> ParseClsInvestPro(const ApiResponse& reply) {
     InfoList<NewsItem> result;
+    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) {
+        result.error = failure;
+        return result;
+    }
     if (!reply.json) {
         result.error = reply.message;
         return result;

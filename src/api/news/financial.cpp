@@ -49,6 +49,12 @@ void FormatRecordValues(std::vector<FinancialRecord>& records, const rapidjson::
 
 InfoList<FinancialRecord> ParseFinancialStatements(const ApiResponse& reply) {
     InfoList<FinancialRecord> result;
+    // A bare record may carry a "code" of its own (a stock code): only an envelope's data is judged.
+    const bool enveloped = reply.json && reply.json->IsObject() && reply.json->HasMember("data");
+    if (std::string failure = enveloped ? EnvelopeFailureWithoutData(reply) : std::string(); !failure.empty()) {
+        result.error = failure;
+        return result;
+    }
     if (!reply.json) {
         result.error = reply.message;
         return result;

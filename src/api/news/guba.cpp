@@ -76,6 +76,7 @@ InfoList<GubaPost> ReadPosts(const ApiResponse& reply, const rapidjson::Value* i
 }  // namespace
 
 InfoList<GubaPost> ParseGubaHomeTitles(const ApiResponse& reply) {
+    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) return {{}, failure};
     const rapidjson::Value* items = nullptr;
     if (reply.json) {
         items = ArrayMember(*reply.json, "data");

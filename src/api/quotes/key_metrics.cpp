@@ -45,6 +45,10 @@ bool HasUsQuoteItems(const ApiResponse& response) {
 }  // namespace
 
 void ParseRealtimeKeyMetrics(const ApiResponse& response, const KeyMetricsCallback& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback(RealtimeKeyMetrics{}, failure);
+        return;
+    }
     const JsonValue* object = FindQuoteObject(response);
     if (!object) {
         callback(RealtimeKeyMetrics{}, MessageOrInvalid(response));
@@ -61,6 +65,10 @@ void ParseRealtimeKeyMetrics(const ApiResponse& response, const KeyMetricsCallba
 }
 
 void ParseKeyMetricRows(const ApiResponse& response, const StockItem& item, const QuoteRowsCallback& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback({}, failure);
+        return;
+    }
     const JsonValue* found = FindQuoteObject(response);
     if (!found) {
         callback({}, MessageOrInvalid(response));

@@ -208,6 +208,10 @@ void FormatQuoteDataRows(const QuoteData& quote, const std::string& error, const
 }
 
 void ParseQuoteFieldRows(const ApiResponse& response, const StockItem& item, const QuoteRowsCallback& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        DeliverQuoteError(failure, callback);
+        return;
+    }
     const JsonValue* object = FindQuoteObject(response);
     if (!object) {
         DeliverQuoteError(MessageOr(response, kQuoteInvalidResponse), callback);

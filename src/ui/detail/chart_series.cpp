@@ -27,6 +27,13 @@ std::vector<double> RunningMean(const std::vector<MinuteKline>& bars, int32_t n,
     return out;
 }
 
+// One field of the bars, indexable by bar number, for the rolling extremes.
+template <double MinuteKline::*Field>
+struct BarField {
+    const MinuteKline* bars;
+    double operator[](size_t i) const { return bars[i].*Field; }
+};
+
 bool ParseDate(const std::string& text, int& y, int& m, int& d) {
     char tail = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) >= 3) return m >= 1 && m <= 12 && d >= 1 && d <= 31;
@@ -91,31 +98,47 @@ std::vector<double> AmountMovingAverage(const std::vector<MinuteKline>& bars, in
 }
 
 SeriesTriple ComputeBollSeries(const std::vector<MinuteKline>& bars, int32_t n, double k) {
-    SeriesTriple out{std::vector<double>(bars.size(), kNaN), std::vector<double>(bars.size(), kNaN),
-                     std::vector<double>(bars.size(), kNaN)};
-    if (n < 2 || bars.size() < static_cast<size_t>(n)) return out;
+    if (n < 2 || bars.size() < static_cast<size_t>(n)) {
+        return {std::vector<double>(bars.size(), kNaN), std::vector<double>(bars.size(), kNaN),
+                std::vector<double>(bars.size(), kNaN)};
+    }
+    const size_t count = bars.size();
     const size_t w = static_cast<size_t>(n);
+    // Only the warm-up keeps the fill; every later value is written in place as it is computed,
+    // through plain pointers, so the running sums stay in registers.
+    SeriesTriple out;
+    for (std::vector<double>* line : {&out.a, &out.b, &out.c}) {
+        line->resize(count);
+        std::fill_n(line->begin(), w - 1, kNaN);
+    }
+    double* middle = out.a.data();
+    double* upper = out.b.data();
+    double* lower = out.c.data();
+    const MinuteKline* bar = bars.data();
     const double inverse = 1.0 / n;
     double sum = 0, squares = 0;
-    for (size_t i = 0; i < bars.size(); ++i) {
-        const double c = bars[i].close;
+    for (size_t i = 0; i + 1 < w; ++i) {
+        const double c = bar[i].close;
+        sum += c;
+        squares += c * c;
+    }
+    for (size_t i = w - 1; i < count; ++i) {
+        const double c = bar[i].close;
         // The window's change is formed first, so the running sums carry one addition per bar.
         double change = c, squareChange = c * c;
         if (i >= w) {
-            const double old = bars[i - w].close;
+            const double old = bar[i - w].close;
             change -= old;
             squareChange -= old * old;
         }
         sum += change;
         squares += squareChange;
-        if (i + 1 >= w) {
-            const double mean = sum * inverse;
-            const double variance = std::max(squares * inverse - mean * mean, 0.0);
-            const double width = std::sqrt(variance) * k;
-            out.a[i] = mean;
-            out.b[i] = mean + width;
-            out.c[i] = mean - width;
-        }
+        const double mean = sum * inverse;
+        const double variance = std::max(squares * inverse - mean * mean, 0.0);
+        const double width = std::sqrt(variance) * k;
+        middle[i] = mean;
+        upper[i] = mean + width;
+        lower[i] = mean - width;
     }
     return out;
 }
@@ -178,30 +201,30 @@ SeriesTriple ComputeKdjSeries(const std::vector<MinuteKline>& bars, int32_t n) {
         return {std::vector<double>(bars.size(), kNaN), std::vector<double>(bars.size(), kNaN),
                 std::vector<double>(bars.size(), kNaN)};
     }
-    // Every bar gets a value, so the lines are filled as they are computed.
+    // Every bar gets a value, so the lines are written in place as they are computed.
+    const size_t count = bars.size();
     SeriesTriple out;
-    out.a.reserve(bars.size());
-    out.b.reserve(bars.size());
-    out.c.reserve(bars.size());
+    out.a.resize(count);
+    out.b.resize(count);
+    out.c.resize(count);
+    double* kLine = out.a.data();
+    double* dLine = out.b.data();
+    double* jLine = out.c.data();
     // Window extremes from the analysis engine's rolling extremes (the values a rescan gives), read
-    // from plain arrays of the highs and lows.
-    std::vector<double> highs(bars.size()), lows(bars.size());
-    for (size_t i = 0; i < bars.size(); ++i) {
-        highs[i] = bars[i].high;
-        lows[i] = bars[i].low;
-    }
-    RollingExtreme<true> highest(highs.data(), static_cast<size_t>(n));
-    RollingExtreme<false> lowest(lows.data(), static_cast<size_t>(n));
+    // straight from the bars.
+    RollingExtreme<true, BarField<&MinuteKline::high>> highest({bars.data()}, static_cast<size_t>(n));
+    RollingExtreme<false, BarField<&MinuteKline::low>> lowest({bars.data()}, static_cast<size_t>(n));
     constexpr double twoThirds = 2.0 / 3.0, oneThird = 1.0 / 3.0;
+    const MinuteKline* bar = bars.data();
     double k = 50, d = 50;
-    for (size_t i = 0; i < bars.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const double hh = highest.Next(), ll = lowest.Next();
-        const double rsv = ll >= hh ? 50.0 : (bars[i].close - ll) / (hh - ll) * 100.0;
+        const double rsv = ll >= hh ? 50.0 : (bar[i].close - ll) / (hh - ll) * 100.0;
         k = k * twoThirds + rsv * oneThird;
         d = d * twoThirds + k * oneThird;
-        out.a.push_back(k);
-        out.b.push_back(d);
-        out.c.push_back(3 * k - 2 * d);
+        kLine[i] = k;
+        dLine[i] = d;
+        jLine[i] = 3 * k - 2 * d;
     }
     return out;
 }

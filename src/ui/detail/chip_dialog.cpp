@@ -16,6 +16,7 @@
 #include "speech/accessible_naming.h"
 #include "ui/navigation/code_rules.h"
 #include "ui/detail/trade_texts.h"
+#include "ui/info/info_text.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
@@ -32,20 +33,6 @@ void ShowRows(WatchListControl* list, std::vector<WatchListRow> rows) {
     list->SetRows(std::move(rows));
     if (!list->rows.empty()) list->SetSelection(0);
     list->RefreshRows();
-}
-
-// The rows of one band, added at the running row index.
-void AppendChipBand(std::vector<WatchListRow>& rows, const wxString& title, const ChipDistRange& band) {
-    auto add = [&](const wxString& text) { rows.push_back(TextRow(text)); };
-    if (!band.valid) {
-        add(title + U("：暂无数据"));
-        return;
-    }
-    add(U("【") + title + U("】"));
-    add(U("├─ 获利比例：") + wxString::Format("%.2f%%", band.winner * 100));
-    add(U("├─ 价格区间：") + wxString::Format("%.2f~%.2f", band.low, band.high));
-    add(U("├─ 集中度：") + wxString::Format("%.2f%%", band.jzd * 100));
-    add(U("└─ 成本中位数：") + wxString::Format("%.2f", band.cost50));
 }
 
 // The load chain of one open dialog; replies hold it and may run it again for an older date.
@@ -90,8 +77,10 @@ struct ChipLoad : std::enable_shared_from_this<ChipLoad> {
         const std::string stockRow = ChipStockRow(name, code);
         if (!stockRow.empty()) rows.push_back(TextRow(Utf8ToWx(stockRow)));
         rows.push_back(TextRow(U("日期: ") + Utf8ToWx(dates[index])));
-        AppendChipBand(rows, U("90%筹码分布"), band90);
-        AppendChipBand(rows, U("70%筹码分布"), band70);
+        // The information views' chip rows, added to this dialog's own list.
+        const ChipRowAdder add = [&rows](const wxString& line) { rows.push_back(TextRow(line)); };
+        FormatChipDistributionText(add, U("90%筹码分布"), band90);
+        FormatChipDistributionText(add, U("70%筹码分布"), band70);
         ShowRows(list, std::move(rows));
     }
 };

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "core/text_util.h"
+#include "ui/research/sector_rows.h"
 
 namespace {
 
@@ -83,17 +84,6 @@ const std::vector<OrderedLabel>& OrderedLabels() {
 
 bool IsVolumeLabel(std::string_view label) {
     return label == "成交总量" || label == "成交量(手)" || label == "成交量";
-}
-
-// Stands in until the research views' shared name joiner lands on main.
-std::string JoinNamesWithEtc(const std::vector<std::string>& names, size_t n) {
-    std::string out;
-    for (size_t i = 0; i < names.size() && i < n; ++i) {
-        if (i) out += "、";
-        out += names[i];
-    }
-    if (names.size() > n) out += "等";
-    return out;
 }
 
 WatchListRow FieldLine(std::string text) {

@@ -162,12 +162,23 @@ void DetailSession::OnDetailActionChosen() {
     auto notBuilt = [this](const char* feature) {
         frame->ShowStatusMessage(U("「") + U(feature) + U("」功能尚未接入"));
     };
-    if (text == "查看公告" || text == "查看新闻" || text == "查看研报" || text == "查看资金流向" ||
-        text == "查看均线系统") {
-        notBuilt(text.c_str());
+    if (text == "查看公告") {
+        frame->ShowAnnouncementsDialog(item);
+        refocus();
+    } else if (text == "查看新闻") {
+        frame->ShowNewsDialog(bareCode);
+        refocus();
+    } else if (text == "查看研报") {
+        frame->ShowResearchReportsDialog(bareCode);
+        refocus();
+    } else if (text == "查看均线系统") {
+        frame->ShowHistoryIndicatorsDialogSafe(item);
+        refocus();
+    } else if (text == "查看资金流向") {
+        frame->ShowCapitalFlowDialog(item);
         refocus();
     } else if (text == "概念板块") {
-        if (fiveOrSixDigit) notBuilt("概念板块");
+        if (fiveOrSixDigit) frame->ShowConceptSectorsDialog(item);
         refocus();
     } else if (text == "检查自选状态...") {
         frame->ShowStatusMessage(U("正在检查自选状态..."));

@@ -83,6 +83,8 @@ struct RealtimeTradesLoad : std::enable_shared_from_this<RealtimeTradesLoad> {
             ShowRows(list, {TextRow(LabelValue("暂无行情", FormatApiErrorMessage(error)))});
             status->SetLabel(U("获取失败"));
         }
+        // The status text grew: the header gives it its new width.
+        dialog->Layout();
     }
 };
 

@@ -1,22 +1,9 @@
 // The concept boards of a company, loaded into the item list dialog's list.
-#include <type_traits>
-
-#include <wx/weakref.h>
+#include <memory>
 
 #include "app/text_helpers.h"
 #include "ui/info/info_dialogs.h"
 #include "watchlist/watch_list_control.h"
-
-namespace {
-
-// Seam: the board rows are shown by the navigation's sector-list result, which is not on main yet.
-void ShowSectorListResultSeam(MainFrame* frame, const wxWeakRef<WatchListControl>& panel,
-                              const std::vector<std::string>&, const std::string&) {
-    if (!panel) return;
-    frame->ShowStatusMessage(U8("「板块列表」功能尚未接入"));
-}
-
-}  // namespace
 
 void MainFrame::RequestCompanyProfile(const std::string& code, WatchListControl* panel) {
     if (!panel) return;
@@ -34,8 +21,8 @@ void MainFrame::RequestCompanyProfile(const std::string& code, WatchListControl*
                                                                         const std::string& error) {
         MainFrame::QueueToFrame(frame, token, [frame, weakAlive, panel, names, error] {
             auto flag = weakAlive.lock();
-            wxWeakRef<WatchListControl> ref(flag && *flag ? panel : nullptr);
-            ShowSectorListResultSeam(frame, ref, names, error);
+            // A panel that has gone is handed on as none: the result is then dropped.
+            frame->ShowSectorListResult(flag && *flag ? panel : nullptr, names, error);
         });
     });
 }

@@ -54,6 +54,13 @@ ReplyPaging ReplyPagingFor(int32_t page, int32_t size, int32_t total) {
     return paging;
 }
 
+std::string NavForumRowText(const GubaPost& post) {
+    std::string text = post.title;
+    if (!post.update_time.empty()) text += "," + post.update_time;
+    if (!post.reply_count.empty()) text += "," + post.reply_count;
+    return text;
+}
+
 std::vector<EarningsRow> FormatEarningsReportRow(const std::string& kind, const std::string& market,
                                                  const std::vector<EmFinancialReportItem>& records) {
     std::vector<EarningsRow> rows;

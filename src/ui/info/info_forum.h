@@ -17,6 +17,9 @@ struct ReplyPaging {
     bool next = false;
 };
 ReplyPaging ReplyPagingFor(int32_t page, int32_t size, int32_t total);
+// A row of the main list's forum page: the title, then "," and the update time, then "," and the reply
+// count, each only when not empty.
+std::string NavForumRowText(const GubaPost& post);
 
 // The six texts of one calendar row: name, code, report type, date, extra, trade market.
 using EarningsRow = std::vector<std::string>;

@@ -1,6 +1,5 @@
 #include "ui/info/info_text.h"
 
-#include <wx/listctrl.h>
 
 #include "app/api_errors.h"
 #include "app/text_helpers.h"
@@ -49,12 +48,9 @@ std::vector<wxString> ChipDistributionRows(const wxString& title, const ChipDist
     };
 }
 
-void FormatChipDistributionText(wxListCtrl* list, int& rowIndex, const wxString& title, const ChipDistRange& range) {
-    if (!list) return;
-    for (const wxString& row : ChipDistributionRows(title, range)) {
-        list->InsertItem(rowIndex, row);
-        ++rowIndex;
-    }
+void FormatChipDistributionText(const ChipRowAdder& addRow, const wxString& title, const ChipDistRange& range) {
+    if (!addRow) return;
+    for (const wxString& row : ChipDistributionRows(title, range)) addRow(row);
 }
 
 std::string NewsPageRowText(const NewsItem& item) {

@@ -11,16 +11,17 @@
 
 #include "core/records.h"
 
-class wxListCtrl;
-
 // Paragraphs of the text (a single line break joins, two or more separate), white space collapsed,
 // each wrapped to lines of at most `width` characters; paragraphs separated by a blank line.
 wxString JoinTextBlocks(const std::string& text, int width);
 
-// The rows of one chip-distribution range: one "no data" row for an invalid range, else five.
+// The rows of one chip-distribution range, in order: one "no data" row for an invalid range, else five.
 std::vector<wxString> ChipDistributionRows(const wxString& title, const ChipDistRange& range);
-// Inserts those rows into a report-view list at rowIndex, which grows by one per row.
-void FormatChipDistributionText(wxListCtrl* list, int& rowIndex, const wxString& title, const ChipDistRange& range);
+// Adds one row to the caller's list at its running row index (which then grows by one): the chip
+// list is the caller's own control, so the rows reach it through this adder.
+using ChipRowAdder = std::function<void(const wxString& row)>;
+// Adds the rows of one range (ChipDistributionRows) through the adder.
+void FormatChipDistributionText(const ChipRowAdder& addRow, const wxString& title, const ChipDistRange& range);
 
 // Row texts of the paged lists (UTF-8).
 std::string NewsPageRowText(const NewsItem& item);

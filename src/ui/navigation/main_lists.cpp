@@ -189,25 +189,6 @@ void MainFrame::ShowStockPoolRows(const std::vector<StockPoolItem>& items) {
     PlayEnterListCue();
 }
 
-void MainFrame::ShowGubaRows(const std::vector<GubaPost>& posts) {
-    listMode = kListModeForum;
-    nav.gubaRows = posts;
-    nav.stockRows.clear();
-    nav.newsRows.clear();
-    nav.poolRows.clear();
-    UpdateListHeaderLabel();
-    SaveAndClearNavList();
-    WatchListControl* list = ActiveContentList();
-    if (!list) return;
-    std::vector<WatchListRow> rows;
-    for (const GubaPost& post : posts) rows.push_back(TextRow(GubaRowText(post)));
-    if (rows.empty()) rows.push_back(TextRow("暂无数据"));
-    list->SetRows(std::move(rows));
-    list->SetSelection(0);
-    list->SetFocus();
-    PlayEnterListCue();
-}
-
 void MainFrame::ShowWatchListView(bool focusCategory, bool reload) {
     if (listLevel == kNavLevelContent) RestoreNavList();
     overlayActive = false;
@@ -384,7 +365,7 @@ void MainFrame::ToggleQuoteMode(bool interrupt) {
 
 bool MainFrame::OpenCandidateIfListShown() {
     if (!navList || listLevel != kNavLevelContent || listMode == kListModeNews ||
-        listMode == kListModeRegionSectors || sectorConstituentsShown) {
+        listMode == kListModeRegionSectors || showingSectorConstituents) {
         return false;
     }
     return OpenSelectedCandidateDetail(navList);

@@ -11,6 +11,7 @@
 
 #include "core/records.h"
 #include "ui/navigation/nav_model.h"
+#include "ui/navigation/structured_table_dialog.h"
 
 // The navigation list's state and the rows of the content lists. The view name, level, list mode
 // and the results-in-navigation flag stay frame members of their own (listLevel, listMode,

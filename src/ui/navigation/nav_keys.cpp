@@ -126,8 +126,8 @@ void MainFrame::OnCharHook(wxKeyEvent& event) {
             }
             if (listLevel == kNavLevelContent) {
                 PlaySoundCue("exit_list");
-                if (sectorConstituentsShown) {
-                    sectorConstituentsShown = false;
+                if (showingSectorConstituents) {
+                    showingSectorConstituents = false;
                     backToRegionList(nav.sectorReturnKey);
                 } else if (listMode == kListModeRegionSectors && !nav.regionParentStack.empty()) {
                     std::string parent = nav.regionParentStack.back();
@@ -140,9 +140,9 @@ void MainFrame::OnCharHook(wxKeyEvent& event) {
                 return;
             }
         } else if (watchFocused) {
-            if (sectorConstituentsShown) {
+            if (showingSectorConstituents) {
                 PlaySoundCue("exit_list");
-                sectorConstituentsShown = false;
+                showingSectorConstituents = false;
                 backToRegionList(nav.sectorReturnKey);
                 return;
             }

@@ -12,10 +12,12 @@ namespace {
 const std::map<std::string, std::vector<std::string>>& CategoryTable() {
     static const std::map<std::string, std::vector<std::string>> table = {
         {"A股自选",
-         {"地区板块", "热点公告", "市场热点", "24小时关注榜", "年报预约", "业绩预告", "业绩快报", "财报披露",
+         {"地区板块", "指数行业概念", "热点公告", "市场热点", "24小时关注榜", "年报预约", "业绩预告", "业绩快报", "财报披露",
           "沪深涨幅排行", "沪深跌幅排行", "沪深成交量排行", "沪深成交额排行", "沪深换手率排行", "沪深振幅排行",
           "北交所", "涨停榜", "跌停榜", "强势榜", "次新榜", "新股日历", "炸板榜"}},
-        {"港股自选", {"港股涨幅排行", "港股跌幅排行", "港股成交额排行", "港股振幅排行", "港股换手排行", "港股量比排行"}},
+        {"港股自选", {"港股涨幅排行", "港股跌幅排行", "港股成交额排行", "港股振幅排行", "港股换手排行", "港股量比排行",
+                      "板块股票", "港股与沪深通"}},
+        {"港股与沪深通", {"沪深通标的", "成交TOP10", "资金动向历史", "每日统计", "日持股变化", "返回"}},
         {"美股自选", {"美股自选", "美股涨幅排行", "美股跌幅排行", "美股成交量排行", "美股成交额排行"}},
         {"全部基金",
          {"基金涨幅排行", "基金跌幅排行", "基金振幅排行", "基金换手排行", "基金量比排行", "基金成交额排行", "返回"}},
@@ -178,13 +180,6 @@ std::string StockPoolRowText(const StockPoolItem& item) {
     return text;
 }
 
-std::string GubaRowText(const GubaPost& post) {
-    std::string text = post.title;
-    if (!post.reply_count.empty()) text += "," + post.reply_count;
-    if (!post.update_time.empty()) text += "," + post.update_time;
-    return text;
-}
-
 bool IsRankingText(const std::vector<std::string>& lines) {
     return lines.size() >= 2 && TrimCopy(lines[0]).find("排行") != std::string::npos &&
            TrimCopy(lines[1]).rfind("说明: 按 ", 0) == 0;
@@ -239,16 +234,6 @@ std::vector<size_t> RegionChildren(const std::vector<HszgNode>& tree, const std:
 std::string RegionRowText(const HszgNode& node) {
     static const std::string prefix = "A股-地域板块-";
     return node.name.rfind(prefix, 0) == 0 ? node.name.substr(prefix.size()) : node.name;
-}
-
-std::string RegionStartCode(const std::vector<HszgNode>& tree) {
-    for (const HszgNode& node : tree) {
-        if (node.code == "hsgs") return "hsgs";
-    }
-    for (const HszgNode& node : tree) {
-        if (node.name.find("地域") != std::string::npos && node.name.find("板块") != std::string::npos) return node.code;
-    }
-    return "hsgs";
 }
 
 std::string WatchSortModeName(int32_t mode) {

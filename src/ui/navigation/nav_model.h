@@ -65,7 +65,6 @@ std::string StockRowText(const StockItem& stock, bool withQuotes, const QuotePri
                          const QuoteCodeMap& codes);
 std::string NewsRowText(const NewsItem& item);
 std::string StockPoolRowText(const StockPoolItem& item);
-std::string GubaRowText(const GubaPost& post);
 // A ranking text: its first line names the ranking and the second explains the order; that second
 // line goes to the status line and the rows start after it.
 bool IsRankingText(const std::vector<std::string>& lines);
@@ -82,8 +81,6 @@ std::string StockPoolRowAnnouncement(const StockPoolItem& item);
 std::vector<size_t> RegionChildren(const std::vector<HszgNode>& tree, const std::string& parent);
 // A region's name without the leading "A股-地域板块-".
 std::string RegionRowText(const HszgNode& node);
-// The code the region list starts from: "hsgs", or the node named with 地域 and 板块.
-std::string RegionStartCode(const std::vector<HszgNode>& tree);
 
 // Names of the watch list's sort modes 0..4 as the status line says them.
 std::string WatchSortModeName(int32_t mode);

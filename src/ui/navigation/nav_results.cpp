@@ -1,5 +1,6 @@
-// What the navigation's requests bring back: the GUI-thread steps that show news, text lines, stock
-// pools, the US list, the forum page and the rise and fall rankings, and the stock-pool retry by date.
+// What the navigation's requests bring back: the GUI-thread steps that show news rows, text lines,
+// stock pools, the US list and the rise and fall rankings, and the stock-pool retry by date. The news
+// feeds' and the forum page's results are the information views' (src/ui/info/info_nav_results.cpp).
 #include "app/api_errors.h"
 #include "app/date_helpers.h"
 #include "app/main_frame.h"
@@ -19,16 +20,6 @@ wxString Failure(const char* prefix, const std::string& error) {
 void MainFrame::ApplyNewsRowsResult(const std::vector<NewsItem>& items, const std::string& error) {
     if (!error.empty()) {
         ShowStatusMessage(Failure("获取失败: ", error));
-        return;
-    }
-    ShowNewsRows(items);
-}
-
-void MainFrame::OnNavNewsLoaded(const std::vector<NewsItem>& items, const std::string& error) {
-    if (!error.empty()) {
-        const wxString text = Failure("获取失败: ", error);
-        ShowStatusMessage(text);
-        ShowListRows(text);
         return;
     }
     ShowNewsRows(items);
@@ -123,14 +114,6 @@ void MainFrame::StartGubaPageFetch() {
                                   });
 }
 
-void MainFrame::OnNavGubaPostsLoaded(const std::vector<GubaPost>& posts, const std::string& error) {
-    if (!error.empty()) {
-        ShowStatusMessage(Failure("获取失败: ", error));
-        return;
-    }
-    ShowGubaRows(posts);
-}
-
 void MainFrame::RequestSnapshotRanking(bool falling) {
     auto poster = NavResultPoster();
     apiClient.FetchFullQuotes([poster, falling](const std::vector<FullQuote>& rows, const std::string& error) {
@@ -152,14 +135,4 @@ void MainFrame::HandleRankingQuotesResult(bool ascending, const std::vector<Full
     QuoteCodeMap codes;
     RankingRowsOf(ranked, &stocks, &prices, &codes);
     ShowQuotedStockRows(stocks, prices, codes);
-}
-
-void MainFrame::OnRegionSectorTreeLoaded(const std::vector<HszgNode>& nodes, const std::string& error) {
-    if (!error.empty()) {
-        ShowStatusMessage(Failure("获取失败: ", error));
-        return;
-    }
-    nav.regionTree = nodes;
-    nav.regionParentStack.clear();
-    ShowRegionSectorList(RegionStartCode(nav.regionTree));
 }

@@ -219,6 +219,12 @@ void MainFrame::RunCategoryEntry(const std::string& category, const std::string&
             apiClient.FetchSectorTree([poster](const std::vector<HszgNode>& nodes, const std::string& error) {
                 poster([nodes, error](MainFrame* frame) { frame->OnRegionSectorTreeLoaded(nodes, error); });
             });
+        } else if (label == "指数行业概念") {
+            // The whole index, industry and concept tree, from its top level.
+            fetching();
+            apiClient.FetchSectorTree([poster](const std::vector<HszgNode>& nodes, const std::string& error) {
+                poster([nodes, error](MainFrame* frame) { frame->OnRegionSectorsLoaded(nodes, error); });
+            });
         } else if (label == "热点公告") {
             fetching();
             apiClient.FetchLimitUpDigest(textLines("获取失败: "));
@@ -245,7 +251,18 @@ void MainFrame::RunCategoryEntry(const std::string& category, const std::string&
             {"港股涨幅排行", "change_percent_desc"}, {"港股跌幅排行", "change_percent_asc"},
             {"港股成交额排行", "amount_desc"},       {"港股振幅排行", "amplitude_desc"},
             {"港股换手排行", "turnover_desc"},       {"港股量比排行", "volume_ratio_desc"}};
-        if (auto it = types.find(label); it != types.end()) ShowHkRankingDialog(it->second, U(label));
+        if (auto it = types.find(label); it != types.end()) {
+            ShowHkRankingDialog(it->second, U(label));
+        } else if (label == "板块股票") {
+            // The sector list asks which sector's stocks to page through.
+            fetching();
+            apiClient.FetchShowapiCategoryTree([poster](const std::vector<std::string>& lines, const std::string& error) {
+                poster([lines, error](MainFrame* frame) { frame->OnSectorListLoaded(lines, error); });
+            });
+        } else if (label == "港股与沪深通") {
+            // The Stock Connect tables have no place of their own in the tree: they sit one level below Hong Kong.
+            EnterNavCategory("港股与沪深通", false, true);
+        }
         return;
     }
     if (category == "美股自选") {
@@ -344,6 +361,7 @@ void MainFrame::RunCategoryEntry(const std::string& category, const std::string&
     }
     if (category == "港股与沪深通") {
         static const char* const tables[] = {"沪深通标的", "成交TOP10", "资金动向历史", "每日统计", "日持股变化"};
+        if (label == "返回") EnterNavCategory("港股自选", false, true);
         for (const char* table : tables) {
             if (label == table) ShowStockConnectTable(label);
         }

@@ -28,7 +28,7 @@ void MainFrame::OpenSelectedGubaPost() {
 
 void MainFrame::ShowRegionSectorList(const std::string& parent) {
     listMode = kListModeRegionSectors;
-    sectorConstituentsShown = false;
+    showingSectorConstituents = false;
     nav.stockRows.clear();
     nav.newsRows.clear();
     SaveAndClearNavList();
@@ -84,35 +84,13 @@ void MainFrame::ShowSectorConstituents(const std::string& parent, const std::vec
         ShowStatusMessage(U("该板块暂无成分股"));
         return;
     }
-    sectorConstituentsShown = true;
+    showingSectorConstituents = true;
     nav.sectorReturnKey = parent;
     ShowStockRows(members);
     auto poster = NavResultPoster();
     apiClient.FetchFullQuotes([poster, members](const std::vector<FullQuote>& quotes, const std::string& error) {
         poster([members, quotes, error](MainFrame* frame) { frame->FillSectorConstituentsList(members, quotes, error); });
     });
-}
-
-void MainFrame::FillSectorConstituentsList(const std::vector<StockItem>& members, const std::vector<FullQuote>& quotes,
-                                           const std::string& error) {
-    // The user may have left the constituents meanwhile; the quotes belong to that list only.
-    if (!sectorConstituentsShown || !error.empty()) return;
-    std::map<std::string, const FullQuote*> byCode;
-    for (const FullQuote& quote : quotes) byCode[SplitStockCode(quote.dm)] = &quote;
-    QuotePriceMap prices;
-    QuoteCodeMap codes;
-    for (const StockItem& member : members) {
-        std::string market;
-        std::string bare = SplitStockCode(member.code, &market);
-        auto it = byCode.find(bare);
-        if (bare.empty() || it == byCode.end()) continue;
-        const FullQuote& quote = *it->second;
-        double pc = quote.pc;
-        if (pc == 0 && quote.p > 0 && quote.yc > 0) pc = (quote.p - quote.yc) / quote.yc * 100.0;
-        prices[bare] = {quote.p, pc};
-        codes[bare] = JoinCodeAndMarket(bare, member.market.empty() ? market : member.market);
-    }
-    ShowQuotedStockRows(members, prices, codes);
 }
 
 void MainFrame::ShowSectorListResult(WatchListControl* list, const std::vector<std::string>& names,

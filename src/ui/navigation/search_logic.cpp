@@ -1,5 +1,7 @@
 #include "ui/navigation/search_logic.h"
 
+#include <algorithm>
+
 #include "app/text_helpers.h"
 #include "ui/navigation/code_rules.h"
 
@@ -90,7 +92,11 @@ void InstrumentCatalogue::IndexInstrumentList(const std::vector<StockItem>& reco
         if (!delivered.empty()) instrumentIndex[delivered] = entry;
         const std::string key = MakeInstrumentKey(entry);
         if (instrumentKeys.insert(key).second) {
-            loweredList.push_back({ToLowerAscii(entry.code), ToLowerAscii(entry.name), ToLowerAscii(entry.market)});
+            loweredStarts.push_back(loweredText.size());
+            for (const std::string* field : {&entry.code, &entry.name, &entry.market}) {
+                loweredText += ToLowerAscii(*field);
+                loweredText += '\0';
+            }
             instrumentList.push_back(std::move(entry));
         }
     }
@@ -126,27 +132,29 @@ StockItem InstrumentCatalogue::RankLocalCandidates(const StockItem& item) const 
     return out;
 }
 
-bool InstrumentCatalogue::MatchesLowered(const LoweredText& entry, const std::string& lowerKeyword) {
-    if (lowerKeyword.empty()) return false;
-    // The prefix tests are fast paths of the containment tests below.
-    if (entry.code.rfind(lowerKeyword, 0) == 0) return true;
-    if (entry.name.rfind(lowerKeyword, 0) == 0) return true;
-    if (entry.code.find(lowerKeyword) != std::string::npos) return true;
-    if (entry.name.find(lowerKeyword) != std::string::npos) return true;
-    return !entry.market.empty() && entry.market.find(lowerKeyword) != std::string::npos;
-}
-
 std::vector<StockItem> InstrumentCatalogue::CollectCandidates(const std::string& lowerKeyword, size_t limit) const {
     std::vector<StockItem> out;
-    for (size_t i = 0; i < loweredList.size() && out.size() < limit; ++i) {
-        if (MatchesLowered(loweredList[i], lowerKeyword)) out.push_back(instrumentList[i]);
+    // A keyword without NUL cannot match across the separators, so a hit belongs to one field.
+    if (lowerKeyword.empty() || lowerKeyword.find('\0') != std::string::npos) return out;
+    size_t from = 0;
+    while (out.size() < limit) {
+        const size_t hit = loweredText.find(lowerKeyword, from);
+        if (hit == std::string::npos) break;
+        const size_t entry =
+            static_cast<size_t>(std::upper_bound(loweredStarts.begin(), loweredStarts.end(), hit) - loweredStarts.begin()) - 1;
+        out.push_back(instrumentList[entry]);
+        if (entry + 1 >= loweredStarts.size()) break;
+        from = loweredStarts[entry + 1];
     }
     return out;
 }
 
 bool MatchesSearchKeyword(const StockItem& item, const std::string& lowerKeyword) {
-    return InstrumentCatalogue::MatchesLowered({ToLowerAscii(item.code), ToLowerAscii(item.name), ToLowerAscii(item.market)},
-                                               lowerKeyword);
+    if (lowerKeyword.empty()) return false;
+    for (const std::string* field : {&item.code, &item.name, &item.market}) {
+        if (ToLowerAscii(*field).find(lowerKeyword) != std::string::npos) return true;
+    }
+    return false;
 }
 
 bool WantsRemoteSearch(const std::string& trimmedKeyword, size_t localCandidates) {

@@ -33,19 +33,13 @@ public:
     std::vector<StockItem> CollectCandidates(const std::string& lowerKeyword, size_t limit) const;
 
 private:
-    struct LoweredText {
-        std::string code;
-        std::string name;
-        std::string market;
-    };
     std::unordered_map<std::string, StockItem> instrumentIndex;
     std::vector<StockItem> instrumentList;
-    // Code, name and market of each list entry in lower case, prepared once for the keystroke pass.
-    std::vector<LoweredText> loweredList;
+    // Code, name and market of every list entry in lower case, each followed by a NUL, in one buffer so
+    // that a keystroke is one substring scan; loweredStarts[i] is where entry i begins.
+    std::string loweredText;
+    std::vector<size_t> loweredStarts;
     std::unordered_set<std::string> instrumentKeys;
-
-    static bool MatchesLowered(const LoweredText& entry, const std::string& lowerKeyword);
-    friend bool MatchesSearchKeyword(const StockItem& item, const std::string& lowerKeyword);
 };
 
 // True when the lower-case keyword occurs in the item's code, name or market (compared in lower case);

@@ -21,6 +21,7 @@
 #include <wx/timer.h>
 
 #include "app/frame_fixture.h"
+#include "gui_support/accessibility_check.h"
 #include "speech/accessible_naming.h"
 #include "standin/standin_server.h"
 #include "support/loopback_server.h"
@@ -105,35 +106,14 @@ inline std::string ValueOf(wxDataViewListCtrl* list, const char* key) {
 
 inline bool HasKey(wxDataViewListCtrl* list, const char* key) { return ValueOf(list, key) != "<missing>"; }
 
-// Every control that takes the focus carries a readable name, on the toolkit's side and for the screen
-// reader (ATK); the problems found, empty when the dialog is fine.
-inline std::vector<std::string> UnnamedControls(wxWindow* top) {
-    std::vector<std::string> problems;
-    for (wxWindow* child : ChildrenOf<wxWindow>(top)) {
-        const bool focusable = dynamic_cast<wxButton*>(child) || dynamic_cast<wxChoice*>(child) ||
-                               dynamic_cast<wxTextCtrl*>(child) || dynamic_cast<wxDataViewCtrl*>(child) ||
-                               dynamic_cast<wxListBox*>(child) || dynamic_cast<wxComboBox*>(child) ||
-                               dynamic_cast<wxCheckBox*>(child);
-        if (!focusable) continue;
-        const std::string kind = wxString(child->GetClassInfo()->GetClassName()).utf8_string();
-        if (!HasCustomWindowName(child)) {
-            problems.push_back(kind + " without a name (label '" + Utf8(child->GetLabel()) + "')");
-            continue;
-        }
-        auto* widget = static_cast<GtkWidget*>(child->GetConnectWidget());
-        // A data view takes the focus in its inner tree view.
-        if (auto* view = dynamic_cast<wxDataViewCtrl*>(child)) widget = view->GtkGetTreeView();
-        AtkObject* accessible = widget ? gtk_widget_get_accessible(widget) : nullptr;
-        const char* name = accessible ? atk_object_get_name(accessible) : nullptr;
-        if (!name || !*name) problems.push_back(kind + " '" + Utf8(child->GetName()) + "' has no ATK name");
-    }
-    return problems;
-}
-
 // A PNG of the dialog under build/artifacts.
 inline bool SaveScreenshot(wxWindow* window, const std::string& name) {
     GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
     if (!gdk) return false;
+    // Rows that have just arrived are painted first (without running other events).
+    window->Refresh();
+    window->Update();
+    gdk_display_sync(gdk_window_get_display(gdk));
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
     if (!shot) return false;
     const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";

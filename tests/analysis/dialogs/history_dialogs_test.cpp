@@ -43,7 +43,7 @@ TEST_F(HistoryDialogTest, IndicatorHistoriesFollowEveryChoice) {
              EXPECT_LT(Line(list, 0), Line(list, list->GetCount() - 1));
              EXPECT_EQ(Line(list, 0).rfind("20", 0), 0u);
              EXPECT_NE(Line(list, 0).find("年"), std::string::npos);
-             EXPECT_TRUE(UnnamedControls(dialog).empty()) << ::testing::PrintToString(UnnamedControls(dialog));
+             EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
              EXPECT_TRUE(SaveScreenshot(dialog, "history_indicators_dialog"));
              ChoiceNamed(dialog, "价格处理")->SetSelection(1);
              Choose(ChoiceNamed(dialog, "查看内容"), 1);  // 均线
@@ -107,7 +107,7 @@ TEST_F(HistoryDialogTest, MovingAverageStatisticsForAStockAndAnIndex) {
          [&] {
              EXPECT_EQ(LineList(dialog)->GetCount(), 0u);
              EXPECT_EQ(Utf8(ChoiceNamed(dialog, "复权")->GetStringSelection()), "前复权");
-             EXPECT_TRUE(UnnamedControls(dialog).empty()) << ::testing::PrintToString(UnnamedControls(dialog));
+             EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
              Click(ButtonLabelled(dialog, "统计"));
          }},
         {"five lines", [&] { return shownBoxes.size() == 1; },
@@ -171,7 +171,7 @@ TEST_F(HistoryDialogTest, MovingAverageSystemFollowsPeriodAndAdjustment) {
              EXPECT_TRUE(HasKey(ReportList(dialog), "老鸭头形态"));
              EXPECT_FALSE(ChoiceNamed(dialog, "复权")->IsEnabled());
              EXPECT_EQ(LastRequest("api", "/api/stock/hsstock/history/600000.sh/5/n").Param("lt"), "750");
-             EXPECT_TRUE(UnnamedControls(dialog).empty()) << ::testing::PrintToString(UnnamedControls(dialog));
+             EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
              EXPECT_TRUE(SaveScreenshot(dialog, "moving_average_dialog"));
              Choose(ChoiceNamed(dialog, "周期类型"), 4);  // 日线
              EXPECT_TRUE(ChoiceNamed(dialog, "复权")->IsEnabled());
@@ -224,7 +224,7 @@ TEST_F(HistoryDialogTest, IntradayAveragesOfAStockAndAnIndex) {
              const RecordedRequest request = standin.Server("sina_quote").Requests().back();
              EXPECT_EQ(request.Param("scale"), "5");
              EXPECT_EQ(request.Param("datalen"), "1023");
-             EXPECT_TRUE(UnnamedControls(dialog).empty()) << ::testing::PrintToString(UnnamedControls(dialog));
+             EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
              Choose(ChoiceNamed(dialog, "数据范围"), 0);
          }},
         {"all bars", [&] { return HasKey(ReportList(dialog), "记录条数"); },

@@ -35,7 +35,7 @@ TEST_F(IndicatorDialogTest, OverviewLoadsAShareAndIndexAndRefetchesOnEveryChoice
                  EXPECT_EQ(ValueOf(list, "指标分类"), "趋势");
                  EXPECT_TRUE(HasKey(list, "最新收盘价"));
                  EXPECT_EQ(StatusText().find("指标分析更新完成") != std::string::npos, true) << StatusText();
-                 EXPECT_TRUE(UnnamedControls(dialog).empty()) << ::testing::PrintToString(UnnamedControls(dialog));
+                 EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
                  if (stock.market == "sh") {
                      EXPECT_TRUE(SaveScreenshot(dialog, "indicator_analysis_dialog"));
                  }
@@ -78,8 +78,9 @@ TEST_F(IndicatorDialogTest, SettingsSavedAreWhatTheOverviewFetchesWith) {
     SelectWatchStock(MakeStock("浦发银行", "600000", "sh"));
     frame->indicatorDefaults.period = "D";
     frame->indicatorDefaults.sampleCount = 100;
+    int shownTicks = 0;  // painted before its screenshot
     ModalScript settings({
-        {"settings shown", [&] { return FindDialog("指标 - 参数与复权") != nullptr; },
+        {"settings shown", [&] { return FindDialog("指标 - 参数与复权") != nullptr && ++shownTicks > 10; },
          [&] {
              wxDialog* dialog = FindDialog("指标 - 参数与复权");
              auto choices = Choices(dialog);
@@ -88,7 +89,7 @@ TEST_F(IndicatorDialogTest, SettingsSavedAreWhatTheOverviewFetchesWith) {
              auto* engine = ChildNamed<wxTextCtrl>(dialog, "计算引擎");
              ASSERT_NE(engine, nullptr);
              EXPECT_EQ(Utf8(engine->GetValue()), "内置回退算法");
-             EXPECT_TRUE(UnnamedControls(dialog).empty()) << ::testing::PrintToString(UnnamedControls(dialog));
+             EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
              EXPECT_TRUE(SaveScreenshot(dialog, "indicator_settings_dialog"));
              choices[0]->SetSelection(2);  // 30
              choices[1]->SetSelection(1);  // 前复权
@@ -182,7 +183,7 @@ TEST_F(IndicatorDialogTest, PatternsCopyAndExportTheirRows) {
                  wxDataViewListCtrl* list = ResultList(dialog);
                  EXPECT_TRUE(HasKey(list, "最新K线时间"));
                  EXPECT_TRUE(HasKey(list, "Pattern1") || HasKey(list, "形态识别"));
-                 EXPECT_TRUE(UnnamedControls(dialog).empty()) << ::testing::PrintToString(UnnamedControls(dialog));
+                 EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
                  if (stock.market == "sh") {
                      EXPECT_TRUE(SaveScreenshot(dialog, "candle_pattern_dialog"));
                  }
@@ -240,7 +241,7 @@ TEST_F(IndicatorDialogTest, SignalsScoreCopyAndExportWithTheTransformedCells) {
                  EXPECT_EQ(ValueOf(list, "参数"), "RSI(30.0/70.0) MA(5/20)");
                  EXPECT_TRUE(HasKey(list, "策略结论"));
                  EXPECT_TRUE(HasKey(list, "评分项1"));
-                 EXPECT_TRUE(UnnamedControls(dialog).empty()) << ::testing::PrintToString(UnnamedControls(dialog));
+                 EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
                  if (stock.market == "sh") {
                      EXPECT_TRUE(SaveScreenshot(dialog, "strategy_signal_dialog"));
                  }

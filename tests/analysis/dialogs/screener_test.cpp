@@ -65,7 +65,7 @@ TEST_F(ScreenerTest, DefaultRunBuildsThePoolScansAndGroupsTheHits) {
              EXPECT_NE(Lines(lists[0])[0].find("600519"), std::string::npos);
              EXPECT_GE(lists[1]->GetCount(), 2u);
              EXPECT_EQ(Utf8(ChildNamed<wxChoice>(dialog, "信号")->GetStringSelection()), "1");
-             EXPECT_TRUE(UnnamedControls(dialog).empty()) << ::testing::PrintToString(UnnamedControls(dialog));
+             EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
              EXPECT_TRUE(SaveScreenshot(dialog, "batch_signal_results_dialog"));
 
              ChildNamed<wxChoice>(dialog, "显示条数")->SetSelection(1);  // 前3只
@@ -139,16 +139,62 @@ TEST_F(ScreenerTest, OneBatchInFlightAndTheStatusKeepsScanning) {
     EXPECT_NE(batches[2].body.find("600519"), std::string::npos);  // the pool in byte order: 600519 last
 }
 
-TEST_F(ScreenerTest, EmptyPoolAndFailedBatchEndTheRun) {
+// A run that ends without the results view says why on the status line and as the main list's rows,
+// through the navigation's list views (the entry 量化选股 is the current category, as when it is chosen).
+TEST_F(ScreenerTest, RunsWithoutResultsFillTheMainList) {
+    frame->currentCategory = W("量化选股");
+    auto mainRows = [&] {
+        std::vector<std::string> rows;
+        for (const WatchListRow& row : frame->ActiveContentList()->rows) rows.push_back(row.text);
+        return rows;
+    };
+
     frame->ScanCandidatePool(ScreenerScanSettings{}, {"  ", ""});
     EXPECT_NE(StatusText().find("候选股票池为空"), std::string::npos);
+    EXPECT_EQ(mainRows(), std::vector<std::string>{"候选股票池为空"});
     EXPECT_TRUE(standin.Server("api").RequestsTo("/api/v2/stock/signal/batch").empty());
+
+    // No hit: the message, then the count and summary lines as text rows. A block below the minimum
+    // strength is counted but no hit; a reply without blocks counts none.
+    const struct {
+        const char* reply;
+        std::vector<std::string> rows;
+    } noHits[] = {
+        {R"({"code":0,"data":{"list":[]}})", {"候选池数量:1", "筛选条件: 信号强度>=1 命中:0/0"}},
+        {R"({"code":0,"data":{"list":[{"symbol":"600519","result":{"symbol":"600519","name":"贵州茅台",)"
+         R"("signal":"hold","strength":0.5}}]}})",
+         {"候选池数量:1", "筛选条件: 信号强度>=1 命中:0/1"}},
+    };
+    for (const auto& c : noHits) {
+        const std::string reply = c.reply;
+        standin.Handle("api", "POST", "/api/v2/stock/signal/batch",
+                       [reply](const RecordedRequest&) { return ScriptedReply(200, reply); });
+        frame->ScanCandidatePool(ScreenerScanSettings{}, {"600519"});
+        ASSERT_TRUE(PumpUntil([&] { return mainRows() == c.rows; }, 10000))
+            << ::testing::PrintToString(mainRows());
+        EXPECT_NE(StatusText().find("当前筛选条件下无匹配信号"), std::string::npos) << StatusText();
+        EXPECT_EQ(frame->ActiveContentList()->GetSelection(), 0);
+        EXPECT_EQ(FindDialog("批量信号结果"), nullptr);
+    }
 
     standin.Handle("api", "POST", "/api/v2/stock/signal/batch",
                    [](const RecordedRequest&) { return ScriptedReply(500, R"({"code":500})"); });
     frame->ScanCandidatePool(ScreenerScanSettings{}, {"600519"});
     ASSERT_TRUE(PumpUntil([&] { return StatusText().find("批量信号失败(批次1): ") != std::string::npos; }, 10000))
         << StatusText();
+    ASSERT_EQ(mainRows().size(), 1u);
+    EXPECT_EQ(mainRows()[0].rfind("批量信号失败(批次1): ", 0), 0u) << mainRows()[0];
+
+    // A failed primary pass ends the run the same way, once.
+    standin.Handle("api", "POST", "/api/v2/stock/screen",
+                   [](const RecordedRequest&) { return ScriptedReply(500, R"({"code":500})"); });
+    frame->StartCandidateScreening();
+    ASSERT_TRUE(PumpUntil([&] { return StatusText().find("拉取候选池失败: ") != std::string::npos; }, 10000))
+        << StatusText();
+    PumpEvents(300);
+    ASSERT_EQ(mainRows().size(), 1u);
+    EXPECT_EQ(mainRows()[0].rfind("拉取候选池失败: ", 0), 0u) << mainRows()[0];
+    EXPECT_EQ(standin.Server("api").RequestsTo("/api/v2/stock/screen").size(), 2u);
 }
 
 TEST_F(ScreenerTest, SingleStockSignal) {
@@ -160,7 +206,8 @@ TEST_F(ScreenerTest, SingleStockSignal) {
              wxDialog* input = FindDialog("亮化选股单股信号");
              EXPECT_EQ(Utf8(ChildNamed<wxTextCtrl>(input, "股票代码")->GetValue()), "300628");
              EXPECT_EQ(Utf8(ChildNamed<wxChoice>(input, "市场")->GetStringSelection()), "A股");
-             EXPECT_TRUE(UnnamedControls(input).empty()) << ::testing::PrintToString(UnnamedControls(input));
+             EXPECT_EQ(JoinProblems(FindAccessibilityProblems(input)), "");
+             EXPECT_TRUE(SaveScreenshot(input, "quant_signal_input_dialog"));
              ChildNamed<wxChoice>(input, "风险等级")->SetSelection(2);
              ChildrenOf<wxTextCtrl>(input).at(1)->ChangeValue(" 5 ");
              input->EndModal(wxID_OK);
@@ -179,7 +226,7 @@ TEST_F(ScreenerTest, SingleStockSignal) {
              EXPECT_EQ(request.Param("market"), "a");
              EXPECT_EQ(request.Param("risk"), "high");
              EXPECT_EQ(request.Param("stop_loss_pct"), "5");
-             EXPECT_TRUE(UnnamedControls(result).empty()) << ::testing::PrintToString(UnnamedControls(result));
+             EXPECT_EQ(JoinProblems(FindAccessibilityProblems(result)), "");
              EXPECT_TRUE(SaveScreenshot(result, "quant_signal_result_dialog"));
              PressKey(result, WXK_ESCAPE);
          }},
@@ -204,6 +251,8 @@ TEST_F(ScreenerTest, SingleStockSignal) {
     frame->ShowQuantSignalDialog(&hk);
     EXPECT_TRUE(invalid.Finished()) << invalid.failure();
     EXPECT_NE(StatusText().find("股票代码格式无效，请输入5位港股或6位A股代码"), std::string::npos);
+    ASSERT_EQ(frame->ActiveContentList()->rows.size(), 1u);
+    EXPECT_EQ(frame->ActiveContentList()->rows[0].text, "股票代码格式无效，请输入5位港股或6位A股代码");
 }
 
 TEST_F(ScreenerTest, ClosedSignalDialogReceivesNothing) {

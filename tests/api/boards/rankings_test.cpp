@@ -295,3 +295,30 @@ TEST_F(RankingCalls, UnconfiguredServiceFailsLikeAnUnreachableHost) {
     EXPECT_EQ(d.error, "发送请求失败或服务器无响应");
     EXPECT_EQ(server.RequestCount(), 0u);
 }
+
+// Rows are read in one pass over their members, in any order; the first of a repeated name counts, as a
+// lookup by name finds it. The client's own reading (decimals kept as text, parsed in place) gives the
+// same rows as the plain one.
+TEST(RankingReply, MembersInAnyOrderFirstOfARepeatedNameCounts) {
+    const std::string body = ItemsReply(
+        R"({"prev_close":9.99,"trade":10.5,"name":"甲","trade":11,"extra":1,"symbol":"600001","amount":1234567.5,)"
+        R"("volume":-0,"symbol":"600002","change_percent":0.00001,"high":10.50})");
+    for (JsonNumbers numbers : {JsonNumbers::Values, JsonNumbers::DecimalsAsText}) {
+        HttpResult result;
+        result.status = 200;
+        result.body = body;
+        auto d = ParseRankingReply(ParseRankings, ParseApiResponse(std::move(result), numbers));
+        ASSERT_EQ(d.error, "");
+        ASSERT_EQ(d.items.size(), 1u);
+        const auto& r = d.items[0];
+        EXPECT_EQ(r.symbol, "600001");
+        EXPECT_EQ(r.name, "甲");
+        EXPECT_EQ(r.trade, "10.5");
+        EXPECT_EQ(r.prev_close, "9.99");
+        EXPECT_EQ(r.amount, "1.23457e+06");
+        EXPECT_EQ(r.volume, "0");
+        EXPECT_EQ(r.change_percent, "1e-05");
+        EXPECT_EQ(r.high, "10.5");
+        EXPECT_EQ(r.open, "");
+    }
+}

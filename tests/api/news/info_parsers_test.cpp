@@ -295,4 +295,27 @@ TEST(ParseFinancialReports, RowsFlagsAndPages) {
     EXPECT_EQ(ParseFinancialReports(Ok(R"({"code":-1,"msg":"no"})"), 50).error, "no");
 }
 
+// An error code with no data is the service's failure, never an empty list (the feeds and the forum
+// titles read data whatever the code where data came).
+TEST(InfoParsersEnvelope, AnErrorCodeWithoutDataIsTheFailure) {
+    for (const char* body : {R"({"code":500,"msg":"内部错误","data":[]})", R"({"code":500,"msg":"内部错误","data":{}})",
+                             R"({"code":500,"msg":"内部错误","data":null})"}) {
+        SCOPED_TRACE(body);
+        const ApiResponse reply = Ok(body);
+        const InfoList<FinancialRecord> statements = ParseFinancialStatements(reply);
+        EXPECT_EQ(statements.error, "内部错误");
+        EXPECT_TRUE(statements.records.empty());
+        for (const InfoList<NewsItem>& feed : {ParseClsFeed(reply), ParseClsInvestPro(reply)}) {
+            EXPECT_EQ(feed.error, "内部错误");
+            EXPECT_TRUE(feed.records.empty());
+        }
+        EXPECT_EQ(ParseGubaHomeTitles(reply).error, "内部错误");
+    }
+    // Data that came under an error code is still read.
+    const InfoList<GubaPost> titles = ParseGubaHomeTitles(Ok(R"({"code":500,"msg":"x","data":[{"title":"帖子","url":"u"}]})"));
+    EXPECT_EQ(titles.error, "");
+    ASSERT_EQ(titles.records.size(), 1u);
+    EXPECT_EQ(titles.records[0].title, "帖子");
+}
+
 }  // namespace

@@ -54,6 +54,23 @@ TEST(ChartSeries, Bollinger) {
     EXPECT_DOUBLE_EQ(two.a[1], 2);
     EXPECT_DOUBLE_EQ(two.b[1], 4);  // population deviation 1, times 2
     EXPECT_DOUBLE_EQ(two.c[1], 0);
+    // A sliding window over a longer series: the warm-up of all three lines is empty, and every later
+    // value matches the mean and population deviation of its own window.
+    std::vector<double> closes;
+    for (int i = 0; i < 30; ++i) closes.push_back(10 + (i * 7 % 11) * 0.5);
+    const auto slid = ComputeBollSeries(Closes(closes), 5, 2);
+    for (size_t i = 0; i < closes.size(); ++i) {
+        if (i < 4) {
+            EXPECT_TRUE(std::isnan(slid.a[i]) && std::isnan(slid.b[i]) && std::isnan(slid.c[i])) << i;
+            continue;
+        }
+        double mean = 0, variance = 0;
+        for (size_t j = i - 4; j <= i; ++j) mean += closes[j] / 5;
+        for (size_t j = i - 4; j <= i; ++j) variance += (closes[j] - mean) * (closes[j] - mean) / 5;
+        EXPECT_NEAR(slid.a[i], mean, 1e-9) << i;
+        EXPECT_NEAR(slid.b[i], mean + 2 * std::sqrt(variance), 1e-9) << i;
+        EXPECT_NEAR(slid.c[i], mean - 2 * std::sqrt(variance), 1e-9) << i;
+    }
 }
 
 TEST(ChartSeries, Macd) {

@@ -1,7 +1,9 @@
 #pragma once
 // A main frame talking to the stand-in service, with speech recorded through the bridges' recording
 // mode, and helpers that find the detail view's windows and drive them.
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -109,6 +111,19 @@ inline bool ContainsPrefix(const std::vector<std::string>& lines, const std::str
         if (line.rfind(prefix, 0) == 0) return true;
     }
     return false;
+}
+
+// A PNG of the window as shown, under build/artifacts.
+inline void SavePicture(wxWindow* window, const std::string& name) {
+    GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
+    ASSERT_NE(gdk, nullptr);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
+    ASSERT_NE(shot, nullptr);
+    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(gdk_pixbuf_save(shot, (dir + "/" + name).c_str(), "png", nullptr, nullptr));
+    g_object_unref(shot);
+    EXPECT_GT(std::filesystem::file_size(dir + "/" + name), 10000u);
 }
 
 }  // namespace detail_test

@@ -1,8 +1,6 @@
 // The quote detail dialog against the stand-in service: rows per market kind, the summary's colours,
 // 刷新, the chart's periods, keys and readouts, and closing while a reply is still on its way.
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gtk/gtk.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -49,18 +47,6 @@ std::string SummaryValue(wxListCtrl* summary, const char* label) {
 }
 
 wxColour SummaryColour(wxListCtrl* summary, int row) { return summary->GetItemTextColour(row); }
-
-void SavePicture(wxWindow* window, const std::string& name) {
-    GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
-    ASSERT_NE(gdk, nullptr);
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
-    ASSERT_NE(shot, nullptr);
-    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(gdk_pixbuf_save(shot, (dir + "/" + name).c_str(), "png", nullptr, nullptr));
-    g_object_unref(shot);
-    EXPECT_GT(std::filesystem::file_size(dir + "/" + name), 10000u);
-}
 
 using DetailDialogTest = DetailTest;
 
@@ -254,6 +240,9 @@ TEST_F(DetailDialogTest, ChartPeriodsOverlaysKeysAndReadouts) {
 
         choose(period, 1);
         PumpUntil([&] { return o.chart->chart.status == "日K已加载，左右键浏览"; }, 8000);
+        // The picture shows the default overlays: moving averages over volume columns.
+        choose(mainChoice, 0);
+        choose(subChoice, 0);
         o.chart->Update();
         SavePicture(o.dialog, "detail_dialog_daily.png");
         SendKey(o.chart, WXK_ESCAPE);
@@ -316,6 +305,70 @@ TEST_F(DetailDialogTest, AccessibleNamesAndSummaryFocus) {
     });
     frame->ShowMarketDetailDialog(Stock("浦发银行", "600000", "sh"), false, nullptr);
     EXPECT_TRUE(focusMoved);
+}
+
+}  // namespace
+
+// The action rows open the views they name, each over the detail dialog, and the quote list has the
+// focus again once the view is closed.
+namespace {
+
+using detail_test::DetailTest;
+using DetailActionTest = DetailTest;
+
+TEST_F(DetailActionTest, ActionRowsOpenTheirViews) {
+    struct Case {
+        const char* row;
+        const char* title;  // the view that opens over the detail dialog
+    };
+    const Case cases[] = {
+        {"查看公告", "公告"},
+        {"查看新闻", "新闻"},
+        {"查看研报", "研报"},
+        {"查看均线系统", "历史分时指标"},
+        {"查看资金流向", "资金流向"},
+        {"概念板块", "概念板块"},
+    };
+    std::vector<std::string> opened;
+    std::vector<bool> refocused;
+    std::vector<std::string> statuses;
+    RunLater([&] {
+        Opened o = Find(frame);
+        ASSERT_NE(o.dialog, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return QuoteArrived(o) && Contains(RowTexts(o.quotes), "查看公告"); }, 8000));
+        for (const Case& c : cases) {
+            const std::vector<std::string> rows = RowTexts(o.quotes);
+            const auto at = std::find(rows.begin(), rows.end(), c.row);
+            ASSERT_NE(at, rows.end()) << c.row;
+            o.quotes->SetSelection(static_cast<int>(at - rows.begin()));
+            o.quotes->SetFocus();
+            // The view runs its own modal loop; it is looked for and ended from inside that loop.
+            RunLater([&, c] {
+                wxDialog* view = nullptr;
+                PumpUntil([&] { return (view = FindDialog(frame, c.title)) != nullptr; }, 5000);
+                opened.push_back(view ? c.title : std::string("nothing for ") + c.row);
+                if (view) {
+                    PumpEvents(300);
+                    view->EndModal(wxID_CANCEL);
+                }
+            }, 100);
+            wxKeyEvent enter(wxEVT_KEY_DOWN);
+            enter.m_keyCode = WXK_RETURN;
+            enter.SetEventObject(o.quotes);
+            o.quotes->ProcessWindowEvent(enter);
+            PumpEvents(100);
+            refocused.push_back(wxWindow::FindFocus() == o.quotes);
+            statuses.push_back(StatusText());
+        }
+        SendKey(o.quotes, WXK_ESCAPE);
+    });
+    frame->ShowMarketDetailDialog(Stock("浦发银行", "600000", "sh"), false, nullptr);
+    ASSERT_EQ(opened.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(opened[i], cases[i].title);
+        EXPECT_TRUE(refocused[i]) << cases[i].row;
+        EXPECT_EQ(statuses[i].find("功能尚未接入"), std::string::npos) << statuses[i];
+    }
 }
 
 }  // namespace

@@ -72,6 +72,9 @@ TEST_F(TradesDialogTest, RealtimeTradesFillAndRefreshSendsOneRequest) {
         EXPECT_EQ(RowTexts(list), (std::vector<std::string>{"加载中..."}));
         EXPECT_TRUE(PumpUntil([&] { return list->rows.size() > 1; }, 8000));
         labels = RowTexts(list);
+        PumpEvents(200);
+        dialog->Update();
+        SavePicture(dialog, "realtime_trades_dialog.png");
         auto* statusText = FindChild<wxStaticText>(dialog, [](wxStaticText* t) { return t->GetLabel().StartsWith(U("更新时间")); });
         ASSERT_NE(statusText, nullptr);
         status = statusText->GetLabel().utf8_string();
@@ -111,6 +114,8 @@ TEST_F(TradesDialogTest, BigTradesFill) {
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(PumpUntil([&] { return !list->rows.empty() && list->rows[0].text != "加载中..."; }, 8000));
         rows = list->rows;
+        dialog->Update();
+        SavePicture(dialog, "big_trades_dialog.png");
         SendKey(list, WXK_BACK);
     });
     frame->ShowBigTradesDialog(Stock("浦发银行", "600000", "sh"), 60);
@@ -168,6 +173,8 @@ TEST_F(TradesDialogTest, ChipDistributionStepsBackOverADayWithoutFigures) {
         EXPECT_TRUE(PumpUntil([&] { return list->rows.size() > 2; }, 8000));
         lines = RowTexts(list);
         dateBoxText = FindChild<wxChoice>(dialog)->GetStringSelection().utf8_string();
+        dialog->Update();
+        SavePicture(dialog, "chip_distribution_dialog.png");
         SendKey(list, WXK_ESCAPE);
     });
     frame->ShowChipDistributionDialog(Stock("浦发银行", "600000", "sh"));

@@ -32,6 +32,14 @@ TEST_F(InfoAccessibility, EveryDialogIsReadable) {
     post.link = "http://guba.test/news,600000,1400000001.html";
     NewsItem news;
     news.title = "新闻";
+    AnnouncementItem notice;
+    notice.title = "公告";
+    notice.art_code = "AN1";
+    NewsItem rating;
+    rating.source = "机构评级";
+    rating.title = "买入评级";
+    StockPoolItem pool;
+    pool.stock_name = "浦发银行";
     struct Entry {
         std::string name;
         std::function<void()> open;
@@ -40,6 +48,9 @@ TEST_F(InfoAccessibility, EveryDialogIsReadable) {
         {"research", [&] { frame->ShowResearchReportsDialog("600000"); }},
         {"announcements", [&] { frame->ShowAnnouncementsDialog(stock); }},
         {"news detail", [&] { frame->ShowInfoDetailDialog(news); }},
+        {"announcement detail", [&] { frame->ShowAnnouncementDetailDialog(notice, "正文", ""); }},
+        {"rating detail", [&] { frame->ShowInfoDetailDialog(rating); }},
+        {"stock pool detail", [&] { frame->ShowStockPoolDetail(pool); }},
         {"item list", [&] { frame->ShowItemListDialog(wxString::FromUTF8("概念板块"), wxArrayString(), {}); }},
         {"ai analysis", [&] { frame->ShowAiAnalysisDialog(stock); }},
         {"f10", [&] { frame->ShowF10Dialog(); }},

@@ -21,6 +21,7 @@
 #include "app/date_helpers.h"
 #include "app/frame_fixture.h"
 #include "core/endpoints.h"
+#include "gui_support/accessibility_check.h"
 #include "info_gui_support.h"
 #include "support/loopback_server.h"
 #include "support/scratch_dir.h"
@@ -150,7 +151,7 @@ TEST_F(InfoCompany, FinancialStatementsAskForTheChosenTypeAndRange) {
     api.Reply("GET", "/api/stock/hsstock/financial/income/600000.sh",
               {ScriptedReply(200, R"({"code":0,"data":[{"jzrq":"2023-12-31","jlr":100,"yysr":"1707.48","zzz":"x"},{"jzrq":"2023-09-30","jlr":80}]})")});
     std::vector<std::string> rows;
-    std::string startDefault, endDefault;
+    std::string startDefault, endDefault, resultProblems = "not checked";
     RunSteps({
         {"chooser", [] { return ShownDialog("选择财务报表") != nullptr; },
          [&] {
@@ -171,6 +172,8 @@ TEST_F(InfoCompany, FinancialStatementsAskForTheChosenTypeAndRange) {
         {"result", [] { return Loaded("财务报表"); },
          [&] {
              rows = DialogRows("财务报表");
+             // The result dialog opens only through the chooser, so it is checked here rather than in the table.
+             resultProblems = JoinProblems(FindAccessibilityProblems(ShownDialog("财务报表")));
              SaveScreenshot(ShownDialog("财务报表"), "info_statements_dialog");
              PressKey(ShownDialog("财务报表"), WXK_ESCAPE);
          }},
@@ -180,6 +183,7 @@ TEST_F(InfoCompany, FinancialStatementsAskForTheChosenTypeAndRange) {
     EXPECT_EQ(rows, (std::vector<std::string>{"净利润: 100.000000", "截止日期: 2023-12-31", "营业收入: 1707.48", "zzz: x",
                                               "--------------------", "净利润: 80.000000", "截止日期: 2023-09-30",
                                               "--------------------"}));
+    EXPECT_EQ(resultProblems, "");
     std::tm today = ChinaTime(CurrentWallTime());
     EXPECT_EQ(endDefault.substr(0, 4), std::to_string(today.tm_year + 1900 - (today.tm_mon < 2 || (today.tm_mon == 2 && today.tm_mday < 31) ? 1 : 0)));
     EXPECT_LT(startDefault, endDefault);

@@ -80,6 +80,7 @@ TEST_F(InfoDialogs, NewsListPagesWithItsButtonsAndEnterOpensTheDetail) {
         {"detail", [] { return ShownDialog("新闻详情") != nullptr; },
          [&] {
              detail = DialogRows("新闻详情");
+             SaveScreenshot(ShownDialog("新闻详情"), "info_news_detail_dialog");
              PressKey(ShownDialog("新闻详情"), WXK_ESCAPE);
          }},
         {"closed", [] { return ShownDialog("新闻详情") == nullptr; }, [] { PressKey(ShownDialog("新闻"), WXK_BACK); }},
@@ -113,6 +114,7 @@ TEST_F(InfoDialogs, ResearchRowsCarryTheRatingAndAnEmptyListOpensNothing) {
         {"rows", [] { return Loaded("研报"); },
          [&] {
              rows = DialogRows("研报");
+             SaveScreenshot(ShownDialog("研报"), "info_research_dialog");
              PressKey(ShownDialog("研报"), WXK_ESCAPE);
          }},
     });
@@ -242,6 +244,7 @@ TEST_F(InfoDialogs, RatingAndPoolDetailsAndTheItemList) {
                    auto* list = FindChild<WatchListControl>(ShownDialog("概念板块"));
                    for (const WatchListRow& row : list->rows) itemRows.push_back(row.text);
                    itemName = list->GetName().utf8_string();
+                   SaveScreenshot(ShownDialog("概念板块"), "info_item_list_dialog");
                    PressKey(ShownDialog("概念板块"), WXK_BACK);
                }}});
     frame->ShowItemListDialog(wxString::FromUTF8("概念板块"), wxArrayString(),
@@ -251,6 +254,46 @@ TEST_F(InfoDialogs, RatingAndPoolDetailsAndTheItemList) {
     EXPECT_EQ(itemRows, std::vector<std::string>{"暂无数据"});
     EXPECT_EQ(itemName, "概念板块");
     EXPECT_NE(created, nullptr);
+}
+
+TEST_F(InfoDialogs, TheMainListsForumPageAndNewsFeed) {
+    GubaPost first, second;
+    first.title = "今天大盘怎么看？";
+    first.update_time = "04-01 10:00";
+    first.reply_count = "8评";
+    first.link = "http://guba.test/news,600000,1.html";
+    second.title = "银行股的机会来了";
+    // The main list shows a navigation view, not the watch list (whose view drops late results).
+    frame->currentCategory = wxString::FromUTF8("新闻");
+    frame->listMode = 4;
+    frame->OnNavGubaPostsLoaded({first, second}, "");
+    std::vector<std::string> rows;
+    for (const WatchListRow& row : frame->watchList->rows) rows.push_back(row.text);
+    EXPECT_EQ(rows, (std::vector<std::string>{"今天大盘怎么看？,04-01 10:00,8评", "银行股的机会来了"}));
+    EXPECT_EQ(frame->watchList->GetSelection(), 0);
+    ASSERT_EQ(frame->nav.gubaRows.size(), 2u);
+    EXPECT_EQ(frame->nav.gubaRows[0].link, first.link);
+
+    // A failed page keeps the rows on display and says why on the status line only.
+    frame->OnNavGubaPostsLoaded({}, "Empty data");
+    EXPECT_EQ(StatusText().rfind("获取失败: ", 0), 0u) << StatusText();
+    EXPECT_EQ(frame->watchList->rows.size(), 2u);
+    EXPECT_EQ(frame->nav.gubaRows.size(), 2u);
+    // A page past the end leaves the list without rows and nothing to open.
+    frame->OnNavGubaPostsLoaded({}, "");
+    EXPECT_TRUE(frame->watchList->rows.empty());
+    EXPECT_TRUE(frame->nav.gubaRows.empty());
+
+    // The news feeds: rows through the news view; a failure is the status and the only row.
+    NewsItem news;
+    news.title = "要闻";
+    frame->OnNavNewsLoaded({news}, "");
+    EXPECT_EQ(frame->listMode, 1);
+    ASSERT_EQ(frame->nav.newsRows.size(), 1u);
+    EXPECT_EQ(frame->watchList->rows.size(), 1u);
+    frame->OnNavNewsLoaded({}, "");
+    ASSERT_EQ(frame->watchList->rows.size(), 1u);
+    EXPECT_EQ(frame->watchList->rows[0].text, "暂无数据");
 }
 
 TEST_F(InfoDialogs, AiAnalysisShowsOneRowPerParagraph) {

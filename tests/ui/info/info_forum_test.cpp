@@ -39,6 +39,24 @@ TEST(ForumPost, TextFallsBackToTheListPost) {
               "\r\n楼层回复,\r\n- 老股民 同意\r\n- 新股民 路过\r\n");
 }
 
+TEST(ForumPost, MainListRowsTakeTimeThenReplies) {
+    struct Case {
+        std::string time, replies, expected;
+    } cases[] = {
+        {"04-01 10:00", "15评", "帖子,04-01 10:00,15评"},
+        {"", "15评", "帖子,15评"},
+        {"04-01 10:00", "", "帖子,04-01 10:00"},
+        {"", "", "帖子"},
+    };
+    for (const Case& c : cases) {
+        GubaPost post;
+        post.title = "帖子";
+        post.update_time = c.time;
+        post.reply_count = c.replies;
+        EXPECT_EQ(NavForumRowText(post), c.expected);
+    }
+}
+
 TEST(ForumPost, ReplyPaging) {
     struct Case {
         int page, size, total;

@@ -45,13 +45,17 @@ TEST(ChipDistribution, RowsOfAValidAndAMissingRange) {
     range.jzd = 0.1;
     range.cost50 = 11;
     range.valid = true;
-    std::vector<std::string> rows;
-    for (const wxString& row : ChipDistributionRows(wxString::FromUTF8("70%筹码分布"), range)) rows.push_back(S(row));
-    EXPECT_EQ(rows, (std::vector<std::string>{"【70%筹码分布】", "├─ 获利比例：83.12%", "├─ 价格区间：10.20~12.45",
+    // The caller's list and running index: each row lands at the index, which grows by one.
+    std::vector<std::string> rows{"股票: 浦发银行", "日期: 2024-03-01"};
+    int rowIndex = 2;
+    auto add = [&](const wxString& row) { rows.insert(rows.begin() + rowIndex++, S(row)); };
+    FormatChipDistributionText(add, wxString::FromUTF8("70%筹码分布"), range);
+    EXPECT_EQ(rows, (std::vector<std::string>{"股票: 浦发银行", "日期: 2024-03-01", "【70%筹码分布】",
+                                              "├─ 获利比例：83.12%", "├─ 价格区间：10.20~12.45",
                                               "├─ 集中度：10.00%", "└─ 成本中位数：11.00"}));
-    auto missing = ChipDistributionRows(wxString::FromUTF8("90%筹码分布"), ChipDistRange{});
-    ASSERT_EQ(missing.size(), 1u);
-    EXPECT_EQ(S(missing[0]), "90%筹码分布：暂无数据");
+    FormatChipDistributionText(add, wxString::FromUTF8("90%筹码分布"), ChipDistRange{});
+    EXPECT_EQ(rowIndex, 8);
+    EXPECT_EQ(rows.back(), "90%筹码分布：暂无数据");
 }
 
 TEST(ListRows, NewsResearchAndAnnouncementRowTexts) {

@@ -41,7 +41,8 @@ const Entry kEntries[] = {
     {"新闻", "期货资讯", Outcome::Rows},           {"新闻", "市场快讯", Outcome::Rows},
     {"新闻", "财联社全球新闻", Outcome::Rows},     {"新闻", "财联社A股财经", Outcome::Rows},
     {"新闻", "话题-最新", Outcome::Rows},          {"新闻", "返回", Outcome::Root},
-    {"龙虎榜", "最新上榜", Outcome::NotBuilt},     {"龙虎榜", "营业部排行", Outcome::NotBuilt},
+    {"龙虎榜", "最新上榜", Outcome::Dialog},       {"龙虎榜", "营业部排行", Outcome::Dialog},
+    {"龙虎榜", "个股统计", Outcome::Dialog},
     {"龙虎榜", "返回", Outcome::Root},             {"股票异动", "全部异动", Outcome::Dialog},
     {"股票异动", "高台跳水", Outcome::Dialog},   {"股票异动", "返回", Outcome::Root},
     {"日内统计", "板块资金流", Outcome::Rows},     {"日内统计", "成交量分时", Outcome::Rows},
@@ -76,7 +77,11 @@ TEST_F(NavFrameTest, EveryCategoryEntryShowsItsRowsOrOpensItsView) {
         switch (e.outcome) {
             case Outcome::Dialog:
                 EXPECT_TRUE(PumpUntil([&] { return !dialogTitle.empty(); }, 3000));
-                EXPECT_EQ(dialogTitle, std::string(e.label) == "全部异动" ? "股票异动" : e.label);
+                if (std::string(e.category) == "龙虎榜") {
+                    EXPECT_EQ(dialogTitle, "龙虎榜" + std::string(e.label));
+                } else {
+                    EXPECT_EQ(dialogTitle, std::string(e.label) == "全部异动" ? "股票异动" : e.label);
+                }
                 break;
             case Outcome::Rows:
                 // The rows arrive in the watch list area; the navigation list keeps the category.
@@ -164,7 +169,7 @@ TEST_F(NavFrameTest, KeysWalkTheTreeAndTheHeaderFollowsTheView) {
     ASSERT_TRUE(PumpUntil([&] { return SelectedText(frame->navList) == "A股"; }, 2000));
     sim.Char(WXK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "A股自选"; }, 2000));
-    EXPECT_EQ(frame->navList->rows.size(), 23u);
+    EXPECT_EQ(frame->navList->rows.size(), 24u);
     EXPECT_TRUE(Played("enter_list"));
 
     // Into 北交所 and back: Backspace returns to A股自选 with 北交所 selected, then to the root.
@@ -366,22 +371,20 @@ namespace {
 TEST_F(NavFrameTest, RegionSectorsDrillDownToConstituentsAndBackspaceClimbsBack) {
     frame->EnterNavCategory("A股自选", true, false);
     ASSERT_TRUE(Activate("地区板块"));
+    // The region list starts at the region node below 沪深股市.
     ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 2 && !frame->watchList->rows.empty(); }, 5000)) << StatusText();
-    EXPECT_EQ(Rows(frame->watchList), std::vector<std::string>{"地域板块"});
+    EXPECT_EQ(Rows(frame->watchList), (std::vector<std::string>{"北京板块", "广东板块", "上海板块"}));
     EXPECT_EQ(wxWindow::FindFocus(), frame->watchList);
     wxUIActionSimulator sim;
-    sim.Char(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return Rows(frame->watchList).size() == 3; }, 2000));
-    EXPECT_EQ(Rows(frame->watchList), (std::vector<std::string>{"北京板块", "广东板块", "上海板块"}));
     // An empty sector says so and keeps the region list.
     sim.Char(WXK_RETURN);
     EXPECT_TRUE(PumpUntil([&] { return StatusText() == "该板块暂无成分股"; }, 5000)) << StatusText();
     EXPECT_EQ(frame->listMode, 2);
-    EXPECT_FALSE(frame->sectorConstituentsShown);
+    EXPECT_FALSE(frame->showingSectorConstituents);
     frame->watchList->SetSelection(2);
     sim.Char(WXK_RETURN);
     ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 0 && !frame->nav.stockRows.empty(); }, 5000)) << StatusText();
-    EXPECT_TRUE(frame->sectorConstituentsShown);
+    EXPECT_TRUE(frame->showingSectorConstituents);
     EXPECT_EQ(frame->nav.stockRows.front().name, "贵州茅台");
     // The snapshot gives the constituents it lists their prices (浦发银行 600000 is among them).
     EXPECT_TRUE(PumpUntil([&] { return RowOf(frame->watchList, "浦发银行 600000.sh 现价:70.38 涨幅:8.66%") >= 0; }, 5000))
@@ -389,9 +392,7 @@ TEST_F(NavFrameTest, RegionSectorsDrillDownToConstituentsAndBackspaceClimbsBack)
     sim.Char(WXK_BACK);
     ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 2; }, 2000));
     EXPECT_EQ(Rows(frame->watchList).size(), 3u);
-    EXPECT_FALSE(frame->sectorConstituentsShown);
-    sim.Char(WXK_BACK);
-    ASSERT_TRUE(PumpUntil([&] { return Rows(frame->watchList) == std::vector<std::string>{"地域板块"}; }, 2000));
+    EXPECT_FALSE(frame->showingSectorConstituents);
     // At the top of the region tree Backspace hands the focus back to the navigation list.
     sim.Char(WXK_BACK);
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
@@ -574,9 +575,16 @@ TEST_F(NavFrameTest, StrategyResearchAsksForTheRiskConfirmationFirst) {
 }
 
 TEST_F(NavFrameTest, StockConnectEntriesOpenTheirTables) {
+    // Reached from the Hong Kong entries, and 返回 leads back there.
+    frame->EnterNavCategory("港股自选", false, false);
+    frame->RunCategoryEntry("港股自选", "港股与沪深通");
+    EXPECT_EQ(Rows(frame->navList), (std::vector<std::string>{"沪深通标的", "成交TOP10", "资金动向历史", "每日统计",
+                                                              "日持股变化", "返回"}));
+    frame->RunCategoryEntry("港股与沪深通", "返回");
+    EXPECT_EQ(frame->nav.navCategory, "港股自选");
     for (const char* label : {"沪深通标的", "成交TOP10", "资金动向历史", "每日统计", "日持股变化"}) {
         frame->RunCategoryEntry("港股与沪深通", label);
-        EXPECT_EQ(StatusText(), std::string("「") + label + "」功能尚未接入");
+        EXPECT_EQ(LastStatus(), "拉取中...") << label;
     }
 }
 

@@ -14,7 +14,7 @@ TEST(NavModelTest, RootAndCategoryLists) {
         size_t count;
         const char* last;
     } cases[] = {
-        {"A股自选", true, 23, "下跌排行"},   {"A股自选", false, 21, "炸板榜"},  {"港股自选", true, 6, "港股量比排行"},
+        {"A股自选", true, 24, "下跌排行"},   {"A股自选", false, 22, "炸板榜"},  {"港股自选", true, 8, "港股与沪深通"},
         {"美股自选", false, 5, "美股成交额排行"}, {"全部基金", false, 7, "返回"}, {"外汇", false, 2, "外汇跌幅排行"},
         {"北交所自选", true, 5, "京市换手率排行"}, {"新闻", false, 10, "返回"},  {"龙虎榜", false, 4, "返回"},
         {"股票异动", false, 8, "返回"},      {"日内统计", false, 5, "返回"},    {"策略投研", false, 3, "机构评级"},
@@ -194,7 +194,6 @@ TEST(NavModelTest, RegionTree) {
     EXPECT_TRUE(RegionChildren(tree, "diyu_bj").empty());
     EXPECT_EQ(RegionRowText(tree[3]), "广东板块");
     EXPECT_EQ(RegionRowText(tree[4]), "北京板块");
-    EXPECT_EQ(RegionStartCode(tree), "hsgs");
 }
 
 }  // namespace

@@ -75,6 +75,12 @@ TEST(InstrumentCatalogue, CandidatePassKeepsCatalogueOrderAndStopsAtTheLimit) {
     EXPECT_EQ(found[11].code, "600111");
     EXPECT_EQ(catalogue.CollectCandidates("hk", 12).size(), 1u);
     EXPECT_TRUE(catalogue.CollectCandidates("", 12).empty());
+    // An entry is listed once however many of its fields match, and a keyword never runs from one
+    // field into the next.
+    EXPECT_EQ(catalogue.CollectCandidates("0", 30).size(), 21u);
+    EXPECT_TRUE(catalogue.CollectCandidates("00700港股", 12).empty());
+    EXPECT_TRUE(catalogue.CollectCandidates("股hk", 12).empty());
+    EXPECT_EQ(catalogue.CollectCandidates("票19", 12).size(), 1u);
 }
 
 TEST(WantsRemoteSearch, FewCandidatesOrAPlainAsciiKeyword) {

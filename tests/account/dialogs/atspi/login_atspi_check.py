@@ -12,8 +12,8 @@ import time
 
 import pyatspi
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../speech/atspi"))
-import program_atspi_check as common  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../gui_support"))
+import atspi_support as common  # noqa: E402
 
 check = common.check
 

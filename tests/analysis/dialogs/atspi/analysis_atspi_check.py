@@ -100,8 +100,18 @@ def main():
         for obj in focusable:
             check(bool(obj.name), "%s has a name (%r)" % (obj.getRoleName(), obj.name))
         names = [o.name for o in focusable]
-        for name in ("周期", "复权", "样本条数", "指标分类", "指标分析结果"):
+        for name in ("当前标的", "周期", "复权", "样本条数", "指标分类", "指标分析结果"):
             check(name in names, "a control is named %s" % name)
+        # What takes the focus for a choice is its inner button, a child of the choice: it carries the
+        # choice's name and reads the current item as its description.
+        for name, item in (("周期", "d"), ("复权", "不复权"), ("样本条数", "120"), ("指标分类", "趋势")):
+            choices = [o for o in focusable if o.name == name and o.getRole() == pyatspi.ROLE_COMBO_BOX
+                       and not (o.parent is not None and o.parent.name == name)]
+            inner = [c.getChildAtIndex(i) for c in choices for i in range(c.childCount)]
+            inner = [o for o in inner if o is not None and o.getState().contains(pyatspi.STATE_FOCUSABLE)]
+            check(len(choices) == 1 and len(inner) == 1 and inner[0].name == name and inner[0].description == item,
+                  "the choice %s takes the focus on its named child reading %s (%s)"
+                  % (name, item, [(o.name, o.getRoleName(), o.description) for o in inner]))
         table = [o for o in focusable if o.name == "指标分析结果"][0]
         cells = [o.name for o in walk(table) if o.getRole() == pyatspi.ROLE_TABLE_CELL]
         check("最新收盘价" in cells and "MA5" in cells, "the list exposes its rows (%s)" % cells[:12])

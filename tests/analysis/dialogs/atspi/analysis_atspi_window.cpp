@@ -12,6 +12,7 @@
 
 #include "app/main_frame.h"
 #include "core/endpoints.h"
+#include "platform/gui/atk_bridge.h"
 #include "standin/standin_server.h"
 #include "support/loopback_server.h"
 #include "watchlist/watch_list_control.h"
@@ -40,6 +41,7 @@ class App : public wxApp {
 public:
     bool OnInit() override {
         g_set_prgname("kelvane-analysis-atspi");
+        atk_bridge::Install();  // as the program does at start-up
         standin = std::make_unique<StandinServer>(StandinServer::Options{});
         for (const std::string& family : standin->Families()) OverrideConfig(family, standin->Base(family));
         OverrideConfig("ca_file", standin->caFile());

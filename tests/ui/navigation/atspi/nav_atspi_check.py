@@ -12,8 +12,8 @@ import time
 
 import pyatspi
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../speech/atspi"))
-import program_atspi_check as shared  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../gui_support"))
+import atspi_support as shared  # noqa: E402
 
 check = shared.check
 
@@ -22,7 +22,9 @@ FUNDS = ["基金涨幅排行", "基金跌幅排行", "基金振幅排行", "基�
 
 
 def row_names(lst):
-    return [lst.getChildAtIndex(i).name for i in range(lst.childCount)]
+    # The rows change while the list refills: a row gone between the count and the read means "not yet".
+    rows = [lst.getChildAtIndex(i) for i in range(lst.childCount)]
+    return None if any(row is None for row in rows) else [row.name for row in rows]
 
 
 def selection_event(keys, lst, key, expected):

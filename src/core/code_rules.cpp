@@ -1,4 +1,4 @@
-#include "ui/navigation/code_rules.h"
+#include "core/code_rules.h"
 
 #include "core/text_util.h"
 

@@ -1,4 +1,4 @@
-#include "ui/navigation/code_rules.h"
+#include "core/code_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +121,8 @@ TEST(CodeRulesTest, ClassificationPredicates) {
         {Item("sh000001", "", "上证指数"), false, true, true, false, false},
         {Item("000001", "", "上证指数"), false, true, false, false, false},
         {Item("sh000001", "sh", "上证指数"), false, true, false, false, false},
+        {Item("000300.SH", "index", "沪深300"), false, true, true, false, false},
+        {Item("00700.hk", ""), true, false, false, false, false},
     };
     for (const Case& c : cases) {
         const std::string label = c.item.code + "/" + c.item.market;
