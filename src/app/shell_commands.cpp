@@ -112,11 +112,7 @@ void MainFrame::OnFrameCharHook(wxKeyEvent& event) {
     if ((key == WXK_LEFT || key == WXK_RIGHT) && focus == navList) return;
 
     const bool watchFocused = watchList && focus == watchList && inWatchView;
-    auto selectedWatchStock = [this]() -> const StockItem* {
-        int selection = watchList ? watchList->GetSelection() : wxNOT_FOUND;
-        if (selection < 0 || selection >= static_cast<int>(watchStocks.size())) return nullptr;
-        return &watchStocks[static_cast<size_t>(selection)];
-    };
+    auto selectedWatchStock = [this] { return SelectedWatchStock(); };
     if (key == WXK_F2 && watchFocused) {
         if (const StockItem* stock = selectedWatchStock()) {
             ShowIntradayMaDialog(*stock);

@@ -302,12 +302,12 @@ void MainFrame::PromptSelectWatchStock(const std::function<void(const StockItem&
         ShowStatusMessage(U("请先在自选股中加载并选中股票"));
         return;
     }
-    const int selection = watchList->GetSelection();
-    if (selection < 0 || selection >= static_cast<int>(watchStocks.size())) {
+    const StockItem* stock = SelectedWatchStock();
+    if (!stock) {
         ShowStatusMessage(U("请先在自选股中选中股票"));
         return;
     }
-    if (callback) callback(watchStocks[static_cast<size_t>(selection)]);
+    if (callback) callback(*stock);
 }
 
 void MainFrame::OpenSelectedListItem() {

@@ -283,6 +283,15 @@ void MainFrame::RefreshWatchQuotes() {
     }
 }
 
+// The stock of the selected watch row. The rows are nav.stockRows, in the sort mode's order, so a sorted view
+// names the stock the user hears, not the item at the same place in the server's order.
+const StockItem* MainFrame::SelectedWatchStock() const {
+    if (!watchList || !IsWatchCategoryActive()) return nullptr;
+    const int selection = watchList->GetSelection();
+    if (selection < 0 || static_cast<size_t>(selection) >= nav.stockRows.size()) return nullptr;
+    return &nav.stockRows[static_cast<size_t>(selection)];
+}
+
 void MainFrame::HandleWatchQuoteRefresh(const std::shared_ptr<WatchQuotePass>& pass, const StockItem& stock,
                                         const QuoteData& quote, const std::string& error) {
     if (closing.load()) return;

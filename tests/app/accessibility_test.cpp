@@ -15,6 +15,7 @@
 #include "frame_fixture.h"
 #include "gui_support/accessibility_check.h"
 #include "watchlist/watch_list_control.h"
+#include "app/watch_rows_fixture.h"
 
 namespace {
 
@@ -50,12 +51,7 @@ void SaveScreenshot(wxWindow* window, const std::string& file) {
 
 TEST_F(FrameTest, EveryShellWindowIsReadableByTheScreenReader) {
     // The main window with a row in the watch list and the focus on it.
-    frame->currentCategory = U("自选股");
-    frame->watchStocks = {StockItem{"浦发银行", "600000", "sh"}};
-    WatchListRow row;
-    row.text = "浦发银行";
-    frame->watchList->SetRows({row});
-    frame->watchList->SetSelection(0);
+    ShowWatchRowsForTest(*frame, {StockItem{"浦发银行", "600000", "sh"}});
     frame->watchList->SetFocus();
     PumpUntil([this] { return wxWindow::FindFocus() == frame->watchList; }, 2000);
     EXPECT_EQ(JoinProblems(FindAccessibilityProblems(frame)), "") << "main window";

@@ -11,6 +11,7 @@
 
 #include "frame_fixture.h"
 #include "watchlist/watch_list_control.h"
+#include "app/watch_rows_fixture.h"
 
 namespace {
 
@@ -45,12 +46,7 @@ class KeyTest : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        frame->currentCategory = U("自选股");
-        frame->watchStocks = {StockItem{"浦发银行", "600000", "sh"}};
-        WatchListRow row;
-        row.text = "浦发银行";
-        frame->watchList->SetRows({row});
-        frame->watchList->SetSelection(0);
+        ShowWatchRowsForTest(*frame, {StockItem{"浦发银行", "600000", "sh"}});
         frame->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
             ++menusOpened;
             event.Skip();

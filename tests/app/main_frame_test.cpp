@@ -16,6 +16,7 @@
 #include "core/atomic_file.h"
 #include "core/endpoints.h"
 #include "frame_fixture.h"
+#include "app/watch_rows_fixture.h"
 
 namespace {
 
@@ -178,9 +179,7 @@ TEST_F(FrameTest, MenuCommandsDispatchToTheirActions) {
     };
     menu(3008);  // needs a selected watch stock
     EXPECT_EQ(StatusText(), "请先在自选股中加载并选中股票");
-    frame->watchStocks.push_back(StockItem{"浦发银行", "600000", "sh"});
-    frame->watchList->SetRows({WatchListRow{}});
-    frame->watchList->SetSelection(wxNOT_FOUND);
+    ShowWatchRowsForTest(*frame, {StockItem{"浦发银行", "600000", "sh"}}, wxNOT_FOUND);
     menu(3009);
     EXPECT_EQ(StatusText(), "请先在自选股中选中股票");
     frame->watchList->SetSelection(0);

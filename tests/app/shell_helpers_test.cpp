@@ -15,6 +15,7 @@
 #include "watchlist/watch_list_control.h"
 #include "frame_fixture.h"
 #include "platform/gui/global_hotkeys.h"
+#include "app/watch_rows_fixture.h"
 
 namespace {
 
@@ -78,12 +79,7 @@ TEST_F(FrameTest, PromptDateYmdKeepsTheDigits) {
 }
 
 TEST_F(FrameTest, CtrlCCopiesTheSelectedWatchCode) {
-    frame->currentCategory = U("自选股");
-    frame->watchStocks = {StockItem{"浦发银行", "600000", "sh"}};
-    WatchListRow row;
-    row.text = "浦发银行";
-    frame->watchList->SetRows({row});
-    frame->watchList->SetSelection(0);
+    ShowWatchRowsForTest(*frame, {StockItem{"浦发银行", "600000", "sh"}});
     frame->watchList->SetFocus();
     ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
     SendKey(frame->watchList, 'C', wxMOD_CONTROL);

@@ -87,6 +87,15 @@ TEST_F(WatchTest, EverySortModeOrdersTheRowsAndKeepsTheSelectedStock) {
         EXPECT_EQ(ShownCodes()[0], pfFirst ? "600000" : "000001") << mode;
         EXPECT_EQ(SelectedCode(), "600000") << mode;
     }
+    // Whoever reads the selection gets the stock of the row as shown, not the item at that place in the
+    // server's order (600000 comes first there).
+    frame->sortChoice->SetSelection(3);
+    wxCommandEvent byCode(wxEVT_CHOICE, frame->sortChoice->GetId());
+    frame->OnSortModeChoice(byCode);
+    frame->watchList->SelectRow(0, false);
+    std::string prompted;
+    frame->PromptSelectWatchStock([&](const StockItem& stock) { prompted = stock.code; });
+    EXPECT_EQ(prompted, "000001");
 }
 
 TEST_F(WatchTest, RefreshEveryThreeSecondsKeepsTheSelectedStockAndItsSpokenText) {

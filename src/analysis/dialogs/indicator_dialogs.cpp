@@ -233,12 +233,12 @@ bool MainFrame::TakeSelectedWatchStock(StockItem& stock) {
         ShowStatusMessage(U("请先在自选股中加载并选中股票"));
         return false;
     }
-    const int selection = watchList->GetSelection();
-    if (selection < 0 || selection >= static_cast<int>(watchStocks.size())) {
+    const StockItem* selected = SelectedWatchStock();
+    if (!selected) {
         ShowStatusMessage(U("请先在自选股中选中股票"));
         return false;
     }
-    stock = watchStocks[static_cast<size_t>(selection)];
+    stock = *selected;
     return true;
 }
 

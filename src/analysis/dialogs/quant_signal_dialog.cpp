@@ -84,11 +84,8 @@ void MainFrame::ShowQuantSignalDialog(const StockItem* stock) {
 
     // Prefill: a five-digit Hong Kong stock of the watch list on display, then the given stock.
     if (currentCategory == U("自选股") && listMode == 0 && !watchStocks.empty() && watchList) {
-        const int selection = watchList->GetSelection();
-        if (selection >= 0 && selection < static_cast<int>(watchStocks.size()) &&
-            IsFiveDigitHkStock(watchStocks[static_cast<size_t>(selection)])) {
-            code->ChangeValue(U8(SplitStockCode(watchStocks[static_cast<size_t>(selection)].code)));
-        }
+        const StockItem* selected = SelectedWatchStock();
+        if (selected && IsFiveDigitHkStock(*selected)) code->ChangeValue(U8(SplitStockCode(selected->code)));
         for (const StockItem& row : watchStocks) {
             if (code->GetValue() != "00700") break;
             if (IsFiveDigitHkStock(row)) code->ChangeValue(U8(SplitStockCode(row.code)));

@@ -109,12 +109,7 @@ void DetailSession::RenderDetailRows(const std::vector<QuoteDetailRow>& rows) {
     if (code.empty()) {
         // An instrument without any code: the stock selected in the watch view stands in.
         StockItem copy = item;
-        if (frame->currentCategory == U("自选股") && frame->listMode == 0 && frame->watchList) {
-            const int selected = frame->watchList->GetSelection();
-            if (selected >= 0 && selected < static_cast<int>(frame->watchStocks.size())) {
-                copy = frame->watchStocks[static_cast<size_t>(selected)];
-            }
-        }
+        if (const StockItem* selected = frame->SelectedWatchStock()) copy = *selected;
         if (name.empty()) name = copy.name;
         if (!copy.code.empty()) code = copy.code;
         if (IsHkStock(copy) && !code.empty()) {

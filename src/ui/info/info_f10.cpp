@@ -72,12 +72,12 @@ void LoadF10Page(MainFrame* frame, const std::shared_ptr<F10State>& state, const
 
 void MainFrame::ShowF10Dialog() {
     if (!watchList) return;
-    const int selection = watchList->GetSelection();
-    if (currentCategory != U8("自选股") || selection < 0 || selection >= static_cast<int>(watchStocks.size())) {
+    const StockItem* selected = SelectedWatchStock();
+    if (!selected) {
         ShowStatusMessage(U8("请先在自选股中选中股票"));
         return;
     }
-    const StockItem stock = watchStocks[static_cast<size_t>(selection)];
+    const StockItem stock = *selected;
     std::string code = stock.code, suffix;
     size_t dot = code.find('.');
     if (dot != std::string::npos) {

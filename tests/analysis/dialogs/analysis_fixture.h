@@ -26,6 +26,7 @@
 #include "standin/standin_server.h"
 #include "support/loopback_server.h"
 #include "watchlist/watch_list_control.h"
+#include "app/watch_rows_fixture.h"
 
 inline std::string Utf8(const wxString& text) { return text.utf8_string(); }
 inline wxString W(const char* text) { return wxString::FromUTF8(text); }
@@ -189,11 +190,7 @@ protected:
 
     // One watch row, selected, as the indicator views take their stock from.
     void SelectWatchStock(const StockItem& stock) {
-        frame->watchStocks = {stock};
-        WatchListRow row;
-        row.text = stock.name;
-        frame->watchList->SetRows({row});
-        frame->watchList->SetSelection(0);
+        ShowWatchRowsForTest(*frame, {stock});
     }
 
     StandinServer standin;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "analysis_fixture.h"
+#include "app/watch_rows_fixture.h"
 
 namespace {
 
@@ -67,9 +68,7 @@ TEST_F(IndicatorDialogTest, OverviewRefusesWithoutASelectedWatchStock) {
     frame->watchStocks.clear();
     frame->ShowIndicatorAnalysisDialog();
     EXPECT_NE(StatusText().find("请先在自选股中加载并选中股票"), std::string::npos);
-    frame->watchStocks = {MakeStock("浦发银行", "600000", "sh")};
-    frame->watchList->SetRows({WatchListRow{}});
-    frame->watchList->SetSelection(wxNOT_FOUND);
+    ShowWatchRowsForTest(*frame, {MakeStock("浦发银行", "600000", "sh")}, wxNOT_FOUND);
     frame->ShowCandlePatternDialog();
     EXPECT_NE(StatusText().find("请先在自选股中选中股票"), std::string::npos);
 }

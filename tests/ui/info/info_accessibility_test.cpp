@@ -10,6 +10,7 @@
 #include "gui_support/accessibility_check.h"
 #include "support/loopback_server.h"
 #include "watchlist/watch_list_control.h"
+#include "app/watch_rows_fixture.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ protected:
 };
 
 TEST_F(InfoAccessibility, EveryDialogIsReadable) {
-    frame->currentCategory = wxString::FromUTF8("自选股");
-    frame->watchStocks = {StockItem{"浦发银行", "600000", "sh"}};
-    WatchListRow row;
-    row.text = "浦发银行";
-    frame->watchList->SetRows({row});
-    frame->watchList->SetSelection(0);
+    ShowWatchRowsForTest(*frame, {StockItem{"浦发银行", "600000", "sh"}});
     const StockItem stock{"浦发银行", "600000", "sh"};
     GubaPost post;
     post.title = "帖子";

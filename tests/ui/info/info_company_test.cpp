@@ -26,6 +26,7 @@
 #include "support/loopback_server.h"
 #include "support/scratch_dir.h"
 #include "watchlist/watch_list_control.h"
+#include "app/watch_rows_fixture.h"
 
 using namespace info_test;
 
@@ -34,12 +35,7 @@ namespace {
 class InfoCompany : public FrameTest {
 protected:
     void SelectWatchStock(const StockItem& stock) {
-        frame->currentCategory = wxString::FromUTF8("自选股");
-        frame->watchStocks = {stock};
-        WatchListRow row;
-        row.text = stock.name;
-        frame->watchList->SetRows({row});
-        frame->watchList->SetSelection(0);
+        ShowWatchRowsForTest(*frame, {stock});
     }
 
     // Requests of this feature's paths (the frame's own requests go to the same stand-in).

@@ -16,6 +16,7 @@
 #include "standin/standin_server.h"
 #include "support/loopback_server.h"
 #include "watchlist/watch_list_control.h"
+#include "app/watch_rows_fixture.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ public:
         stock.name = "浦发银行";
         stock.code = "600000";
         stock.market = "sh";
-        frame->watchStocks = {stock};
-        WatchListRow row;
-        row.text = stock.name;
-        frame->watchList->SetRows({row});
-        frame->watchList->SetSelection(0);
+        ShowWatchRowsForTest(*frame, {stock});
         watch.Start(100);
         CallAfter([this] {
             frame->ShowIndicatorAnalysisDialog();
