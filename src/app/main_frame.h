@@ -256,7 +256,6 @@ private:
     void WireMainLayout();
     void BuildMenuBar();
     void BuildAcceleratorTable();
-    void OnMenuNotBuilt(const wxString& feature);
     void AnnounceFocusedPanel(wxFocusEvent& event);
     void OnTrayIconMenu();
 };

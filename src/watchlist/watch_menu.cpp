@@ -129,20 +129,20 @@ void MainFrame::OnWatchMenuCommand(wxCommandEvent& event) {
     };
 
     switch (id) {
-        case kQuantSignal: OnMenuNotBuilt(U("单股信号")); break;
-        case kAnnouncements: OnMenuNotBuilt(U("公告")); break;
-        case kAiAnalysis: OnMenuNotBuilt(U("AI分析")); break;
+        case kQuantSignal: ShowQuantSignalDialog(&stock); break;
+        case kAnnouncements: ShowAnnouncementsDialog(stock); break;
+        case kAiAnalysis: ShowAiAnalysisDialog(stock); break;
         case kRealtimeTrades: ShowRealtimeTradesDialog(stock); break;
         case kBigTrades: ShowBigTradesDialog(stock, 60); break;
         case kIntradayData:
         case kIntradayMaSub: ShowIntradayMaDialog(stock); break;
-        case kCapitalFlow: OnMenuNotBuilt(U("资金流向")); break;
+        case kCapitalFlow: ShowCapitalFlowDialog(stock); break;
         case kChipDistribution: ShowChipDistributionDialog(stock); break;
         case kMovingAverage: ShowMovingAverageDialog(stock); break;
         case kHistoryMa: ShowHistoryMaStatsDialog(stock); break;
-        case kHistoryIndicators: OnMenuNotBuilt(U("历史分时指标")); break;
-        case kFinancialStatements: OnMenuNotBuilt(U("财务报表")); break;
-        case kGuba: OnMenuNotBuilt(U("vedu")); break;
+        case kHistoryIndicators: ShowHistoryIndicatorsDialogSafe(stock); break;
+        case kFinancialStatements: ShowFinancialStatementsDialog(stock); break;
+        case kGuba: ShowGubaDialog(stock); break;
         case kAddToBroadcast:
             if (!stock.code.empty()) AddToBroadcastQueue(stock);
             break;

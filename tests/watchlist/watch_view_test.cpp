@@ -2,8 +2,12 @@
 // the membership commands of the context menu, each checked through what the service then lists.
 #include "watch_fixture.h"
 
+#include <wx/dialog.h>
 #include <wx/menu.h>
 
+#include <functional>
+
+#include "app/watch_rows_fixture.h"
 #include "watchlist/watch_menu.h"
 
 namespace {
@@ -264,3 +268,51 @@ TEST_F(WatchTest, LocalMirrorPutsAnAddOnTopAndTakesARemovalOutByAnyCodeForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waits for a shown dialog with that title, closes it from inside whatever loop runs, and says whether it came.
+bool OpensDialog(const std::string& title, const std::function<void()>& open) {
+    bool seen = false;
+    int tries = 0;
+    std::function<void()> poll = [&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (!dialog || !dialog->IsShown() || dialog->GetTitle().utf8_string() != title) continue;
+            seen = true;
+            if (dialog->IsModal()) {
+                dialog->EndModal(wxID_CANCEL);
+            } else {
+                dialog->Close(true);
+            }
+            return;
+        }
+        if (++tries < 60) {
+            RunLater(poll, 100);
+            return;
+        }
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+        }
+    };
+    RunLater(poll, 100);
+    open();
+    PumpUntil([&] { return seen || tries >= 60; }, 8000);
+    return seen;
+}
+
+}  // namespace
+
+TEST_F(WatchTest, MenuCommandsOpenTheViewsOfTheSelectedStock) {
+    ShowWatchRowsForTest(*frame, {StockItem{"浦发银行", "600000", "sh"}});
+    const std::pair<int, const char*> cases[] = {
+        {watch_menu::kQuantSignal, "亮化选股单股信号"},  {watch_menu::kAnnouncements, "公告"},
+        {watch_menu::kAiAnalysis, "AI分析"},            {watch_menu::kCapitalFlow, "资金流向"},
+        {watch_menu::kHistoryIndicators, "历史分时指标"}, {watch_menu::kFinancialStatements, "选择财务报表"},
+        {watch_menu::kGuba, "vedu"},
+    };
+    for (const auto& [id, title] : cases) {
+        EXPECT_TRUE(OpensDialog(title, [&] { Command(id); })) << title << " / " << StatusText();
+    }
+}

@@ -153,10 +153,6 @@ void DetailSession::OnDetailActionChosen() {
     auto refocus = [list] {
         if (list) list->SetFocus();
     };
-    // Views of other features that are not on main yet say so on the status line.
-    auto notBuilt = [this](const char* feature) {
-        frame->ShowStatusMessage(U("「") + U(feature) + U("」功能尚未接入"));
-    };
     if (text == "查看公告") {
         frame->ShowAnnouncementsDialog(item);
         refocus();
