@@ -106,6 +106,9 @@ MainFrame::~MainFrame() {
     trayIcon = nullptr;
     // The status line points at child windows that the toolkit destroys after the members.
     if (statusLine) statusLine->SetWindows(nullptr, nullptr, nullptr, nullptr);
+    // The broadcast dialog forgets its controls in the frame when it goes: it must go while the frame is
+    // still whole, not with the toolkit's children after this destructor.
+    if (wxWindow* broadcast = autoBroadcastDialog) delete broadcast;
 }
 
 // ---------------------------------------------------------------------------------------------
