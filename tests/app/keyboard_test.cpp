@@ -114,15 +114,22 @@ TEST_F(KeyTest, FunctionKeysAndShortcutsReachTheirCommands) {
         FocusOn(frame->watchList);
         EXPECT_TRUE(Arrives(c.key, c.modifiers, c.status)) << c.name << " from the watch list: " << StatusText();
     }
-    // Ctrl+J opens the realtime trades dialog of the selected stock.
-    FocusOn(frame->watchList);
-    const int before = closer.opened;
-    std::string title;
-    closer.whileOpen = [&title](wxDialog* dialog) { title = dialog->GetTitle().utf8_string(); };
-    sim.Char('J', wxMOD_CONTROL);
-    EXPECT_TRUE(PumpUntil([&] { return closer.opened > before && !title.empty(); }, 3000)) << "Ctrl+J";
-    EXPECT_EQ(title, "实时交易行情");
-    closer.whileOpen = nullptr;
+    // Ctrl+J on a watch row asks for the login first; with a session it opens the realtime trades dialog
+    // of the selected stock.
+    for (const char* expected : {"会员中心登录", "实时交易行情"}) {
+        if (std::string(expected) == "实时交易行情") {
+            frame->userId = 7;
+            frame->sessionToken = "test-session";
+        }
+        FocusOn(frame->watchList);
+        const int before = closer.opened;
+        std::string title;
+        closer.whileOpen = [&title](wxDialog* dialog) { title = dialog->GetTitle().utf8_string(); };
+        sim.Char('J', wxMOD_CONTROL);
+        EXPECT_TRUE(PumpUntil([&] { return closer.opened > before && !title.empty(); }, 3000)) << "Ctrl+J";
+        EXPECT_EQ(title, expected);
+        closer.whileOpen = nullptr;
+    }
     // The function keys belong to the frame wherever the focus is in it.
     for (const Case& c : {cases[0], cases[1], cases[2]}) {
         FocusOn(frame->searchCtrl);
