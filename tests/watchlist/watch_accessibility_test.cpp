@@ -129,6 +129,34 @@ TEST_F(WatchAccessibilityTest, EveryDialogOfTheWatchListReadsWell) {
     EXPECT_EQ(frame->alerts.size(), 1u);
 }
 
+// The same dialogs when there is nothing to show or the service fails: the one row there is reads,
+// and the focus still lands on a named control.
+TEST_F(WatchAccessibilityTest, EmptyAndFailedDialogsStillReadWell) {
+    LogIn();
+    OpenWatchView(2);
+    frame->watchList->SelectRow(RowOf("600000"), false);
+    standin.Handle("api", "GET", "/api/v1/watchlist/categories", [](const RecordedRequest&) {
+        return ScriptedReply(500, R"({"code":500,"message":"服务暂不可用"})");
+    });
+    frame->alerts.clear();
+    frame->alertHits.clear();
+    const DialogCase cases[] = {
+        {"设置 - 分类管理", [&] { frame->ShowCategoryManagerDialog(); },
+         [](wxDialog* d) {
+             wxListBox* list = FindChild<wxListBox>(d);
+             return list && list->GetCount() == 1 && list->GetString(0) != U8("加载中...");
+         },
+         "分类", "watch_category_manager_failed"},
+        {"预警管理", [&] { frame->ShowAlertManagerDialog(); }, nullptr, "预警", "watch_alert_manager_empty"},
+    };
+    for (const DialogCase& c : cases) {
+        frame->watchList->SetFocus();
+        PumpEvents(100);
+        const std::string problems = CheckDialog(c);
+        EXPECT_TRUE(problems.empty()) << c.title << problems;
+    }
+}
+
 // The alert popup gives the focus back to the control that had it.
 TEST_F(WatchAccessibilityTest, TheAlertPopupReturnsTheFocusWhereItWas) {
     LogIn();
@@ -179,6 +207,22 @@ TEST_F(WatchAccessibilityTest, TheAutoBroadcastDialogReadsWellFromBothOpeners) {
     }
 }
 
+// With nothing queued, the dialog still reads from its first control.
+TEST_F(WatchAccessibilityTest, TheEmptyAutoBroadcastDialogReadsWell) {
+    frame->OpenAutoBroadcastDialog();
+    ASSERT_NE(frame->autoBroadcastDialog, nullptr);
+    wxDialog* d = frame->autoBroadcastDialog;
+    ASSERT_TRUE(PumpUntil([&] { return d->IsShownOnScreen(); }, 3000));
+    ASSERT_TRUE(Activate(d));
+    PumpEvents(200);
+    EXPECT_EQ(frame->broadcastQueueList->GetCount(), 0u);
+    EXPECT_EQ(FocusedAccessibleName(d), "播报方式");
+    EXPECT_TRUE(FindAccessibilityProblems(d).empty()) << JoinProblems(FindAccessibilityProblems(d));
+    EXPECT_TRUE(Screenshot(d, "watch_auto_broadcast_empty"));
+    frame->OpenAutoBroadcastDialog();
+    EXPECT_FALSE(d->IsShown());
+}
+
 // The watch view's own controls: the category and sort choices, the summary and the list.
 TEST_F(WatchAccessibilityTest, TheWatchViewControlsReadWell) {
     LogIn();
@@ -202,6 +246,21 @@ TEST_F(WatchAccessibilityTest, TheWatchViewControlsReadWell) {
         PumpEvents(100);
         EXPECT_EQ(FocusedAccessibleName(frame), c.name);
     }
+    // Each sort mode and the other category: the choices read their new items, the list its new rows.
+    for (int mode = 1; mode <= 4; ++mode) {
+        frame->sortChoice->SetSelection(mode);
+        wxCommandEvent sort(wxEVT_CHOICE, frame->sortChoice->GetId());
+        frame->OnSortModeChoice(sort);
+        PumpEvents(100);
+        EXPECT_TRUE(FindAccessibilityProblems(area).empty()) << "sort " << mode << JoinProblems(FindAccessibilityProblems(area));
+    }
+    frame->categoryChoice->SetSelection(1);
+    wxCommandEvent choice(wxEVT_CHOICE, frame->categoryChoice->GetId());
+    frame->OnWatchCategoryChoice(choice);
+    ASSERT_TRUE(WaitForReload({"600519"}));
+    PumpEvents(200);
+    EXPECT_TRUE(FindAccessibilityProblems(area).empty()) << "关注" << JoinProblems(FindAccessibilityProblems(area));
+
     // The summary is read as its text.
     AtkObject* summary = gtk_widget_get_accessible(static_cast<GtkWidget*>(frame->watchSummaryLabel->GetHandle()));
     const gchar* summaryName = atk_object_get_name(summary);
