@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -163,46 +165,132 @@ TEST_F(WatchTest, AddAlertDialogRefusesWhatIsNoPriceAndManagerDeletes) {
     EXPECT_EQ(rows[1], U8("---- 达标记录 ----"));
 }
 
-// Disabled: no speech reaches the recording bridge here yet (the status line shows the start); see the report.
-TEST_F(WatchTest, DISABLED_BroadcastSpeaksTheQueueInRotationAndStops) {
-    const std::string record = program.path() + "/speech.txt";
-    setenv("KQ_SPEECH_RECORD", record.c_str(), 1);
-    frame->speech = std::make_unique<SpeechEngines>([](const wxString&, const wxString&) {}, KQ_BIN_DIR,
-                                                    [] { return std::string(); });
+// The main window speaking through the recording bridge: every text handed to the screen reader's library
+// is a line of the record.
+class BroadcastTest : public WatchTest {
+protected:
+    void SetUp() override {
+        record = program.path() + "/speech.txt";
+        setenv("KQ_SPEECH_RECORD", record.c_str(), 1);
+        WatchTest::SetUp();
+        // The bridge starts only with a log file to write to, as the program's data folder gives it.
+        frame->speech = std::make_unique<SpeechEngines>([](const wxString&, const wxString&) {}, KQ_BIN_DIR,
+                                                        [this] { return program.path() + "/boyctrl.log"; });
+    }
+    void TearDown() override {
+        WatchTest::TearDown();
+        unsetenv("KQ_SPEECH_RECORD");
+    }
+
+    // The texts spoken so far, oldest first.
+    std::vector<std::string> Spoken() const {
+        std::vector<std::string> texts;
+        for (const std::string& line : ReadLines(record)) {
+            if (line.rfind("BoyCtrlSpeakU8\t", 0) == 0) texts.push_back(line);
+        }
+        return texts;
+    }
+    size_t SpokenAbout(const char* name) const {
+        const std::vector<std::string> texts = Spoken();
+        return std::count_if(texts.begin(), texts.end(),
+                             [name](const std::string& t) { return t.find(name) != std::string::npos; });
+    }
+    size_t QuoteRequests(const std::string& prefixedCode) {
+        return standin.Server("tencent_quote").RequestsTo("/q=" + prefixedCode).size();
+    }
+    void Queue() {
+        // Added in an order that is not the codes' order, so that the two rotations differ.
+        for (const StockItem& s : {StockItem{"贵州茅台", "600519", "sh"}, StockItem{"平安银行", "000001", "sz"},
+                                   StockItem{"浦发银行", "600000", "sh"}}) {
+            frame->AddToBroadcastQueue(s);
+        }
+    }
+
+    std::string record;
+};
+
+TEST_F(BroadcastTest, IntervalModeSpeaksTheQueueInTheOrderOfAdditionAtTheIntervalAndStops) {
     frame->StartAutoBroadcast();
     EXPECT_EQ(StatusText(), "播报队列为空");
     EXPECT_FALSE(frame->broadcastRunning);
 
-    for (const StockItem& s : {StockItem{"贵州茅台", "600519", "sh"}, StockItem{"平安银行", "000001", "sz"},
-                               StockItem{"浦发银行", "600000", "sh"}}) {
-        frame->AddToBroadcastQueue(s);
-    }
+    Queue();
     EXPECT_EQ(boxes.back(), "加入播报队列: 浦发银行 添加成功，请确认");
     frame->AddToBroadcastQueue(StockItem{"浦发银行", "600000", "sh"});
     EXPECT_EQ(StatusText(), "播报队列已存在");
+    EXPECT_EQ(frame->broadcastOrder.size(), 3u);
 
-    frame->broadcastIntervalSeconds = 1;
+    // The first stock is spoken at once, long before a tick of a one-minute interval.
+    frame->broadcastIntervalSeconds = 60;
     frame->StartAutoBroadcast();
     EXPECT_TRUE(frame->broadcastRunning);
-    auto spoken = [&] {
-        std::vector<std::string> texts;
-        for (const std::string& line : ReadLines(record)) {
-            if (line.rfind("BoyCtrlSpeakU8", 0) == 0) texts.push_back(line);
-        }
-        return texts;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return spoken().size() >= 4; }, 8000))
-        << StatusText() << " | " << (ReadLines(record).empty() ? "" : ReadLines(record).front());
-    std::vector<std::string> texts = spoken();
-    const char* order[] = {"贵州茅台", "平安银行", "浦发银行", "贵州茅台"};
-    for (size_t i = 0; i < 4; ++i) EXPECT_NE(texts[i].find(order[i]), std::string::npos) << texts[i];
-
+    EXPECT_EQ(StatusText(), "已开启自动播报");
+    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() == 1; }, 20000)) << StatusText();
+    EXPECT_NE(Spoken()[0].find("贵州茅台"), std::string::npos) << Spoken()[0];
     frame->StopAutoBroadcast();
     EXPECT_EQ(StatusText(), "已关闭自动播报");
-    const size_t after = spoken().size();
-    PumpEvents(1500);
-    EXPECT_LE(spoken().size(), after + 1) << "at most the reply already under way";
-    unsetenv("KQ_SPEECH_RECORD");
+
+    // At a one-second interval a new start begins the rotation again: one stock per tick, in the order
+    // of addition, so the fourth text comes no sooner than three ticks after the start.
+    frame->broadcastIntervalSeconds = 1;
+    const auto started = std::chrono::steady_clock::now();
+    frame->StartAutoBroadcast();
+    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() >= 5; }, 40000)) << StatusText();
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    frame->StopAutoBroadcast();
+    EXPECT_GE(elapsed, std::chrono::milliseconds(2800));
+    std::vector<std::string> texts = Spoken();
+    const char* order[] = {"贵州茅台", "贵州茅台", "平安银行", "浦发银行", "贵州茅台"};
+    for (size_t i = 0; i < 5; ++i) EXPECT_NE(texts[i].find(order[i]), std::string::npos) << i << ": " << texts[i];
+    // Spoken after what is being said, never cutting it off.
+    for (const std::string& line : ReadLines(record)) EXPECT_EQ(line.rfind("BoyCtrlStopSpeaking", 0), std::string::npos) << line;
+
+    // Stopped is silent.
+    const size_t after = Spoken().size();
+    PumpEvents(2500);
+    EXPECT_EQ(Spoken().size(), after);
+    EXPECT_FALSE(frame->broadcastTimer.IsRunning());
+}
+
+TEST_F(BroadcastTest, AReplyUnderWayWhenStoppedIsNotSpokenAndAFailedQuoteIsReported) {
+    standin.Handle("tencent_quote", "GET", "/q=sh600519", [](const RecordedRequest&) {
+        return ScriptedReply(500, "busy").Delay(std::chrono::milliseconds(1500));
+    });
+    frame->broadcastIntervalSeconds = 1;
+    frame->AddToBroadcastQueue(StockItem{"贵州茅台", "600519", "sh"});
+    frame->StartAutoBroadcast();
+    ASSERT_TRUE(PumpUntil([&] { return QuoteRequests("sh600519") == 1; }, 20000));
+    frame->StopAutoBroadcast();
+    PumpEvents(3000);
+    EXPECT_EQ(StatusText(), "已关闭自动播报") << "the late failure of a stopped broadcast is not reported";
+    EXPECT_EQ(QuoteRequests("sh600519"), 1u);
+
+    // Running, the failed quote is reported on the status line and nothing is spoken.
+    frame->StartAutoBroadcast();
+    ASSERT_TRUE(PumpUntil([&] { return StatusText().find("贵州茅台 暂无行情") != std::string::npos; }, 20000))
+        << StatusText();
+    frame->StopAutoBroadcast();
+    EXPECT_TRUE(Spoken().empty());
+}
+
+TEST_F(BroadcastTest, PriceChangeModeVisitsByCodeAndSpeaksOnlyWhatMoved) {
+    Queue();
+    frame->broadcastMode = 1;
+    frame->StartAutoBroadcast();
+    // Each stock is spoken on its first quote, in the codes' order; 平安银行's price moves with every
+    // request and is spoken again, the others stay and are not.
+    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() >= 4; }, 40000)) << StatusText();
+    std::vector<std::string> texts = Spoken();
+    const char* order[] = {"平安银行", "浦发银行", "贵州茅台", "平安银行"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_NE(texts[i].find(order[i]), std::string::npos) << i << ": " << texts[i];
+    // Once 贵州茅台 was asked again, 浦发银行's second reply has been handled: one request at a time.
+    ASSERT_TRUE(PumpUntil([&] { return QuoteRequests("sh600519") >= 2; }, 20000));
+    PumpEvents(300);
+    frame->StopAutoBroadcast();
+    EXPECT_GE(QuoteRequests("sh600000"), 2u);
+    EXPECT_EQ(SpokenAbout("浦发银行"), 1u);
+    EXPECT_EQ(SpokenAbout("贵州茅台"), 1u);
+    EXPECT_GE(SpokenAbout("平安银行"), 2u);
 }
 
 TEST_F(WatchTest, BroadcastDialogTogglesWithShiftQAndRemovesTheSelectedStock) {
