@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/textdlg.h>
+
+#include "watchlist/watch_menu.h"
 
 namespace {
 
@@ -386,6 +389,125 @@ TEST_F(WatchTest, CategoryManagerClosedWhileTheServiceDelaysGetsNothing) {
     EXPECT_EQ(wxTopLevelWindows.size(), windows);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(frame->watchCategories.empty());
+}
+
+// A create or delete still under way when the manager is closed: its reply reaches no window of the closed
+// manager; the user still hears the outcome and the main window reloads its categories.
+TEST_F(WatchTest, CategoryManagerClosedWhileACreateOrDeleteIsDelayedTouchesNoClosedWindow) {
+    LogIn();
+    OpenWatchView(2);
+    int32_t followed = 0;
+    for (const WatchCategory& category : frame->watchCategories) {
+        if (category.name == "关注") followed = category.id;
+    }
+    ASSERT_GT(followed, 0);
+    struct Case {
+        const char* button;
+        const char* method;
+        std::string path;
+        const char* box;
+    } cases[] = {
+        {"新建分类", "POST", "/api/v1/watchlist/categories", "新建分类: 分类创建成功"},
+        {"删除分类", "DELETE", "/api/v1/watchlist/categories/" + std::to_string(followed), "删除分类: 分类删除成功"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        standin.Handle("api", c.method, c.path, [answered](const RecordedRequest&) {
+            ScriptedReply reply = ScriptedReply(200, R"({"code":0,"data":{"id":77,"name":"科技"}})")
+                                      .Delay(std::chrono::milliseconds(1500));
+            answered->store(true);
+            return reply;
+        });
+        wxWeakRef<wxListBox> closedList;
+        WhenShown(U8("设置 - 分类管理"), [&](wxDialog* d) {
+            wxListBox* list = FindChild<wxListBox>(d);
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1 && list->GetString(0).StartsWith(U8("关注")); },
+                                  10000));
+            closedList = list;
+            list->SetSelection(0);
+            WhenShown(U8("新建分类"), [](wxDialog* ask) {
+                dynamic_cast<wxTextEntryDialog*>(ask)->SetValue(U8("科技"));
+                ask->EndModal(wxID_OK);
+            });
+            WhenShown(U8("删除分类"), [](wxDialog* confirm) { confirm->EndModal(wxID_OK); });
+            wxButton* button = FindButton(d, c.button);
+            ASSERT_NE(button, nullptr);
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->ProcessWindowEvent(click);
+            d->EndModal(wxID_OK);
+        }, 100);
+        frame->ShowCategoryManagerDialog();
+        EXPECT_FALSE(closedList) << "the manager is gone";
+        const size_t loads = standin.Server("api").RequestsTo("/api/v1/watchlist/categories").size();
+        const size_t windows = wxTopLevelWindows.size();
+        ASSERT_TRUE(PumpUntil([&] { return answered->load(); }, 10000)) << c.button;
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }, 10000)) << c.button;
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+        // The main window shows its categories again; nothing opened in place of the closed manager.
+        ASSERT_TRUE(PumpUntil([&] {
+            return standin.Server("api").RequestsTo("/api/v1/watchlist/categories").size() > loads &&
+                   !frame->categoriesLoading;
+        }, 10000)) << c.button;
+        EXPECT_EQ(wxTopLevelWindows.size(), windows);
+    }
+}
+
+// Closing the program while an alert's quote, a watch quote pass and an add-and-move are still under way:
+// their replies arrive at a closing window and do nothing (no alert fires, no move is sent, no crash).
+TEST_F(WatchTest, ClosingWhileQuotesAndAnAddAndMoveAreDelayedDoesNothingWithTheirReplies) {
+    std::filesystem::create_directories(program.path() + "/sous");
+    std::ofstream(program.path() + "/sous/sz.wav") << "RIFF";
+    CurrentFolder here(program.path());
+    LogIn();
+    OpenWatchView(2);
+    ASSERT_TRUE(QuotesArrived());
+
+    const std::string fixtures = standin.fixturesDir();
+    for (const char* path : {"/q=sz000001", "/q=sh600000"}) {
+        standin.Handle("tencent_quote", "GET", path, [fixtures](const RecordedRequest& r) {
+            return StandinServer::FixtureReply(fixtures, "tencent_quote", r).Delay(std::chrono::milliseconds(1500));
+        });
+    }
+    auto posts = std::make_shared<std::atomic<int>>(0);
+    standin.Handle("api", "POST", "/api/v1/watchlist/items", [posts](const RecordedRequest&) {
+        posts->fetch_add(1);
+        return ScriptedReply(200, R"({"code":0,"data":{"id":501}})").Delay(std::chrono::milliseconds(1500));
+    });
+    const size_t before = standin.Server("tencent_quote").RequestsTo("/q=sz000001").size();
+
+    AlertTask task;
+    task.id = frame->nextAlertId++;
+    task.stock = StockItem{"平安银行", "000001", "sz"};
+    task.target = 0.01;  // met by any price
+    task.is_up = true;
+    frame->alerts.push_back(task);
+    wxTimerEvent tick(frame->alertTimer);
+    frame->OnAlertTimer(tick);
+    frame->watchQuoteRefreshInFlight = false;
+    frame->RefreshWatchQuotes();
+    frame->watchList->SetSelection(RowOf("000001"));
+    WhenShown(U8("加入并移动到分类"), [](wxDialog* d) {
+        auto* choose = dynamic_cast<wxSingleChoiceDialog*>(d);
+        choose->SetSelection(1);
+        d->EndModal(wxID_OK);
+    });
+    Command(watch_menu::kAddAndMove);
+    ASSERT_TRUE(PumpUntil([&] {
+        return standin.Server("tencent_quote").RequestsTo("/q=sz000001").size() >= before + 2 && posts->load() == 1;
+    }, 10000));
+
+    frame->Close(false);
+    ASSERT_TRUE(PumpUntil([&] { return !frameRef; }, 10000)) << "the window closes";
+    PumpEvents(2500);
+    EXPECT_EQ(posts->load(), 1) << "no move after the add";
+    EXPECT_FALSE(Played("sous/sz")) << "no alert fired";
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    std::ifstream saved(DataFile("alert_state.json"));
+    std::string state((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(state.find("触发"), std::string::npos) << state;
 }
 
 }  // namespace
