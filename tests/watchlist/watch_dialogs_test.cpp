@@ -116,6 +116,78 @@ TEST_F(WatchTest, AnAlertFiresOnceWithItsHitLineSavedStateTwoSoundsAndPopup) {
     EXPECT_EQ(upSounds(), 2);
 }
 
+TEST_F(WatchTest, AlertsWaitWhileTheWindowIsInactiveAndTwoFiringTogetherOpenOnePopup) {
+    std::filesystem::create_directories(program.path() + "/sous");
+    for (const char* file : {"sz.wav", "xdyd.wav"}) std::ofstream(program.path() + "/sous/" + file) << "RIFF";
+    CurrentFolder here(program.path());
+    auto add = [&](const StockItem& stock, double target, bool up) {
+        AlertTask task;
+        task.id = frame->nextAlertId++;
+        task.stock = stock;
+        task.target = target;
+        task.is_up = up;
+        frame->alerts.push_back(task);
+    };
+    const StockItem pingan{"平安银行", "000001", "sz"};
+    add(pingan, 0.01, true);       // met by any price
+    add(pingan, 100000, false);    // met by any price
+    add(StockItem{"浦发银行", "600000", "sh"}, 100000, true);  // never met
+
+    // In the background nothing is asked.
+    frame->frameActive = false;
+    const size_t asked = standin.Server("tencent_quote").RequestsTo("/q=sz000001").size();
+    wxTimerEvent tick(frame->alertTimer);
+    frame->OnAlertTimer(tick);
+    PumpEvents(2500);
+    EXPECT_EQ(standin.Server("tencent_quote").RequestsTo("/q=sz000001").size(), asked);
+    EXPECT_EQ(frame->alerts.size(), 3u);
+
+    // Active again: both alerts of 平安银行 fire; the first opens the popup, the second goes to the status
+    // line while it is open.
+    std::string popupText, statusMeanwhile;
+    WhenShown(U8("预警提醒"), [&](wxDialog* d) {
+        if (wxTextCtrl* text = FindChild<wxTextCtrl>(d)) popupText = text->GetValue().utf8_string();
+        PumpUntil([&] { return frame->alerts.size() == 1; }, 20000);
+        PumpEvents(200);
+        statusMeanwhile = LastStatus();
+        d->EndModal(wxID_OK);
+    }, 200);
+    frame->frameActive = true;
+    ASSERT_TRUE(PumpUntil([&] { return !popupText.empty(); }, 20000));
+    ASSERT_EQ(frame->alerts.size(), 1u);
+    EXPECT_EQ(frame->alerts[0].stock.code, "600000");
+    ASSERT_EQ(frame->alertHits.size(), 2u);
+    EXPECT_EQ(statusMeanwhile.rfind("预警提醒: 预警触发\n股票: 平安银行 000001\n方向: ", 0), 0u) << statusMeanwhile;
+    // One alert of each direction: the popup and the status line tell different ones.
+    const bool popupUp = popupText.find("方向: 上涨") != std::string::npos;
+    EXPECT_NE(statusMeanwhile.find(popupUp ? "方向: 下跌" : "方向: 上涨"), std::string::npos) << statusMeanwhile;
+    EXPECT_EQ(std::count_if(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                            [](wxWindow* w) { return w->IsShown() && w->GetLabel() == U8("预警提醒"); }),
+              0);
+
+    // The manager: clearing the hits keeps the alert; clearing all empties both.
+    std::vector<unsigned> counts;
+    WhenShown(U8("预警管理"), [&](wxDialog* d) {
+        wxListBox* list = FindChild<wxListBox>(d);
+        ASSERT_NE(list, nullptr);
+        counts.push_back(list->GetCount());
+        for (const char* label : {"清空达标记录", "清空全部预警"}) {
+            wxButton* button = FindButton(d, label);
+            ASSERT_NE(button, nullptr) << label;
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->ProcessWindowEvent(click);
+            counts.push_back(list->GetCount());
+            if (counts.size() == 2) EXPECT_EQ(frame->alerts.size(), 1u);
+        }
+        d->EndModal(wxID_OK);
+    });
+    frame->ShowAlertManagerDialog();
+    EXPECT_EQ(counts, (std::vector<unsigned>{4, 1, 0}));
+    EXPECT_TRUE(frame->alerts.empty());
+    EXPECT_TRUE(frame->alertHits.empty());
+}
+
 TEST_F(WatchTest, AddAlertDialogRefusesWhatIsNoPriceAndManagerDeletes) {
     struct Case {
         const char* typed;
@@ -294,6 +366,53 @@ TEST_F(BroadcastTest, PriceChangeModeVisitsByCodeAndSpeaksOnlyWhatMoved) {
     EXPECT_EQ(SpokenAbout("浦发银行"), 1u);
     EXPECT_EQ(SpokenAbout("贵州茅台"), 1u);
     EXPECT_GE(SpokenAbout("平安银行"), 2u);
+}
+
+TEST_F(BroadcastTest, RemovingTheNextStockSkipsItAndAModeChangeRestartsAtOnce) {
+    Queue();
+    frame->broadcastIntervalSeconds = 60;
+    frame->OpenBroadcastQueueDialog();
+    ASSERT_NE(frame->broadcastQueueList, nullptr);
+    frame->StartAutoBroadcast();
+    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() == 1 && !frame->broadcastFetchInFlight; }, 20000));
+    EXPECT_EQ(frame->broadcastStartButton->GetLabel(), U8("停止播报"));
+
+    // 平安银行 is next in the rotation: removed, its turn passes without a request.
+    const size_t asked = QuoteRequests("sz000001");
+    frame->broadcastQueueList->SetSelection(1);
+    frame->RemoveSelectedBroadcastItem();
+    ASSERT_EQ(frame->broadcastQueueList->GetCount(), 2u);
+    EXPECT_EQ(frame->broadcastQueueList->GetString(1), U8("浦发银行 600000"));
+    wxTimerEvent tick(frame->broadcastTimer);
+    frame->OnBroadcastTimer(tick);
+    EXPECT_FALSE(frame->broadcastFetchInFlight);
+    frame->OnBroadcastTimer(tick);
+    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() == 2 && !frame->broadcastFetchInFlight; }, 20000));
+    EXPECT_NE(Spoken()[1].find("浦发银行"), std::string::npos) << Spoken()[1];
+    EXPECT_EQ(QuoteRequests("sz000001"), asked);
+
+    // Switching to price changes while running restarts the timer at that mode's period and asks at once:
+    // the new rotation goes by code, so 平安银行, added again, comes first and is spoken on its first quote.
+    frame->AddToBroadcastQueue(StockItem{"平安银行", "000001", "sz"});
+    frame->broadcastModeChoice->SetSelection(1);
+    wxCommandEvent changed(wxEVT_CHOICE, frame->broadcastModeChoice->GetId());
+    changed.SetEventObject(frame->broadcastModeChoice);
+    frame->broadcastModeChoice->ProcessWindowEvent(changed);
+    EXPECT_EQ(frame->broadcastMode, 1);
+    EXPECT_EQ(frame->broadcastTimer.GetInterval(), 2000);
+    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() == 3; }, 20000)) << StatusText();
+    EXPECT_NE(Spoken()[2].find("平安银行"), std::string::npos) << Spoken()[2];
+
+    // Clearing the queue stops the broadcast.
+    wxButton* clear = FindButton(frame->autoBroadcastDialog, "清空队列");
+    ASSERT_NE(clear, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, clear->GetId());
+    click.SetEventObject(clear);
+    clear->ProcessWindowEvent(click);
+    EXPECT_FALSE(frame->broadcastRunning);
+    EXPECT_EQ(frame->broadcastQueueList->GetCount(), 0u);
+    EXPECT_EQ(frame->broadcastStartButton->GetLabel(), U8("开始播报"));
+    EXPECT_EQ(StatusText(), "已关闭自动播报");
 }
 
 TEST_F(WatchTest, BroadcastDialogTogglesWithShiftQAndRemovesTheSelectedStock) {
