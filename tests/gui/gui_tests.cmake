@@ -26,8 +26,8 @@ function(kq_add_gui_test_dir dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE kq_gui kq_gui_test_support kq_gui_test_environment kq_test_support kq_test_main
                                         GTest::gmock)
-  # The views' tests hear what is spoken through the bridges' recording mode.
-  if(dir STREQUAL "ui" AND TARGET kq_boyctrl_bridge)
+  # The views' and the watch list's tests hear what is spoken through the bridges' recording mode.
+  if((dir STREQUAL "ui" OR dir STREQUAL "watchlist") AND TARGET kq_boyctrl_bridge)
     add_dependencies(${name} kq_boyctrl_bridge kq_zdsr_bridge)
   endif()
   target_compile_definitions(${name} PRIVATE KQ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"

@@ -7,12 +7,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/textdlg.h>
+
+#include "watchlist/watch_menu.h"
 
 namespace {
 
@@ -111,6 +116,78 @@ TEST_F(WatchTest, AnAlertFiresOnceWithItsHitLineSavedStateTwoSoundsAndPopup) {
     EXPECT_EQ(upSounds(), 2);
 }
 
+TEST_F(WatchTest, AlertsWaitWhileTheWindowIsInactiveAndTwoFiringTogetherOpenOnePopup) {
+    std::filesystem::create_directories(program.path() + "/sous");
+    for (const char* file : {"sz.wav", "xdyd.wav"}) std::ofstream(program.path() + "/sous/" + file) << "RIFF";
+    CurrentFolder here(program.path());
+    auto add = [&](const StockItem& stock, double target, bool up) {
+        AlertTask task;
+        task.id = frame->nextAlertId++;
+        task.stock = stock;
+        task.target = target;
+        task.is_up = up;
+        frame->alerts.push_back(task);
+    };
+    const StockItem pingan{"平安银行", "000001", "sz"};
+    add(pingan, 0.01, true);       // met by any price
+    add(pingan, 100000, false);    // met by any price
+    add(StockItem{"浦发银行", "600000", "sh"}, 100000, true);  // never met
+
+    // In the background nothing is asked.
+    frame->frameActive = false;
+    const size_t asked = standin.Server("tencent_quote").RequestsTo("/q=sz000001").size();
+    wxTimerEvent tick(frame->alertTimer);
+    frame->OnAlertTimer(tick);
+    PumpEvents(2500);
+    EXPECT_EQ(standin.Server("tencent_quote").RequestsTo("/q=sz000001").size(), asked);
+    EXPECT_EQ(frame->alerts.size(), 3u);
+
+    // Active again: both alerts of 平安银行 fire; the first opens the popup, the second goes to the status
+    // line while it is open.
+    std::string popupText, statusMeanwhile;
+    WhenShown(U8("预警提醒"), [&](wxDialog* d) {
+        if (wxTextCtrl* text = FindChild<wxTextCtrl>(d)) popupText = text->GetValue().utf8_string();
+        PumpUntil([&] { return frame->alerts.size() == 1; }, 20000);
+        PumpEvents(200);
+        statusMeanwhile = LastStatus();
+        d->EndModal(wxID_OK);
+    }, 200);
+    frame->frameActive = true;
+    ASSERT_TRUE(PumpUntil([&] { return !popupText.empty(); }, 20000));
+    ASSERT_EQ(frame->alerts.size(), 1u);
+    EXPECT_EQ(frame->alerts[0].stock.code, "600000");
+    ASSERT_EQ(frame->alertHits.size(), 2u);
+    EXPECT_EQ(statusMeanwhile.rfind("预警提醒: 预警触发\n股票: 平安银行 000001\n方向: ", 0), 0u) << statusMeanwhile;
+    // One alert of each direction: the popup and the status line tell different ones.
+    const bool popupUp = popupText.find("方向: 上涨") != std::string::npos;
+    EXPECT_NE(statusMeanwhile.find(popupUp ? "方向: 下跌" : "方向: 上涨"), std::string::npos) << statusMeanwhile;
+    EXPECT_EQ(std::count_if(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
+                            [](wxWindow* w) { return w->IsShown() && w->GetLabel() == U8("预警提醒"); }),
+              0);
+
+    // The manager: clearing the hits keeps the alert; clearing all empties both.
+    std::vector<unsigned> counts;
+    WhenShown(U8("预警管理"), [&](wxDialog* d) {
+        wxListBox* list = FindChild<wxListBox>(d);
+        ASSERT_NE(list, nullptr);
+        counts.push_back(list->GetCount());
+        for (const char* label : {"清空达标记录", "清空全部预警"}) {
+            wxButton* button = FindButton(d, label);
+            ASSERT_NE(button, nullptr) << label;
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->ProcessWindowEvent(click);
+            counts.push_back(list->GetCount());
+            if (counts.size() == 2) EXPECT_EQ(frame->alerts.size(), 1u);
+        }
+        d->EndModal(wxID_OK);
+    });
+    frame->ShowAlertManagerDialog();
+    EXPECT_EQ(counts, (std::vector<unsigned>{4, 1, 0}));
+    EXPECT_TRUE(frame->alerts.empty());
+    EXPECT_TRUE(frame->alertHits.empty());
+}
+
 TEST_F(WatchTest, AddAlertDialogRefusesWhatIsNoPriceAndManagerDeletes) {
     struct Case {
         const char* typed;
@@ -163,46 +240,179 @@ TEST_F(WatchTest, AddAlertDialogRefusesWhatIsNoPriceAndManagerDeletes) {
     EXPECT_EQ(rows[1], U8("---- 达标记录 ----"));
 }
 
-// Disabled: no speech reaches the recording bridge here yet (the status line shows the start); see the report.
-TEST_F(WatchTest, DISABLED_BroadcastSpeaksTheQueueInRotationAndStops) {
-    const std::string record = program.path() + "/speech.txt";
-    setenv("KQ_SPEECH_RECORD", record.c_str(), 1);
-    frame->speech = std::make_unique<SpeechEngines>([](const wxString&, const wxString&) {}, KQ_BIN_DIR,
-                                                    [] { return std::string(); });
+// The main window speaking through the recording bridge: every text handed to the screen reader's library
+// is a line of the record.
+class BroadcastTest : public WatchTest {
+protected:
+    void SetUp() override {
+        record = program.path() + "/speech.txt";
+        setenv("KQ_SPEECH_RECORD", record.c_str(), 1);
+        WatchTest::SetUp();
+        // The bridge starts only with a log file to write to, as the program's data folder gives it.
+        frame->speech = std::make_unique<SpeechEngines>([](const wxString&, const wxString&) {}, KQ_BIN_DIR,
+                                                        [this] { return program.path() + "/boyctrl.log"; });
+    }
+    void TearDown() override {
+        WatchTest::TearDown();
+        unsetenv("KQ_SPEECH_RECORD");
+    }
+
+    // The texts spoken so far, oldest first.
+    std::vector<std::string> Spoken() const {
+        std::vector<std::string> texts;
+        for (const std::string& line : ReadLines(record)) {
+            if (line.rfind("BoyCtrlSpeakU8\t", 0) == 0) texts.push_back(line);
+        }
+        return texts;
+    }
+    size_t SpokenAbout(const char* name) const {
+        const std::vector<std::string> texts = Spoken();
+        return std::count_if(texts.begin(), texts.end(),
+                             [name](const std::string& t) { return t.find(name) != std::string::npos; });
+    }
+    size_t QuoteRequests(const std::string& prefixedCode) {
+        return standin.Server("tencent_quote").RequestsTo("/q=" + prefixedCode).size();
+    }
+    void Queue() {
+        // Added in an order that is not the codes' order, so that the two rotations differ.
+        for (const StockItem& s : {StockItem{"贵州茅台", "600519", "sh"}, StockItem{"平安银行", "000001", "sz"},
+                                   StockItem{"浦发银行", "600000", "sh"}}) {
+            frame->AddToBroadcastQueue(s);
+        }
+    }
+
+    std::string record;
+};
+
+TEST_F(BroadcastTest, IntervalModeSpeaksTheQueueInTheOrderOfAdditionAtTheIntervalAndStops) {
     frame->StartAutoBroadcast();
     EXPECT_EQ(StatusText(), "播报队列为空");
     EXPECT_FALSE(frame->broadcastRunning);
 
-    for (const StockItem& s : {StockItem{"贵州茅台", "600519", "sh"}, StockItem{"平安银行", "000001", "sz"},
-                               StockItem{"浦发银行", "600000", "sh"}}) {
-        frame->AddToBroadcastQueue(s);
-    }
+    Queue();
     EXPECT_EQ(boxes.back(), "加入播报队列: 浦发银行 添加成功，请确认");
     frame->AddToBroadcastQueue(StockItem{"浦发银行", "600000", "sh"});
     EXPECT_EQ(StatusText(), "播报队列已存在");
+    EXPECT_EQ(frame->broadcastOrder.size(), 3u);
 
-    frame->broadcastIntervalSeconds = 1;
+    // The first stock is spoken at once, long before a tick of a one-minute interval.
+    frame->broadcastIntervalSeconds = 60;
     frame->StartAutoBroadcast();
     EXPECT_TRUE(frame->broadcastRunning);
-    auto spoken = [&] {
-        std::vector<std::string> texts;
-        for (const std::string& line : ReadLines(record)) {
-            if (line.rfind("BoyCtrlSpeakU8", 0) == 0) texts.push_back(line);
-        }
-        return texts;
-    };
-    ASSERT_TRUE(PumpUntil([&] { return spoken().size() >= 4; }, 8000))
-        << StatusText() << " | " << (ReadLines(record).empty() ? "" : ReadLines(record).front());
-    std::vector<std::string> texts = spoken();
-    const char* order[] = {"贵州茅台", "平安银行", "浦发银行", "贵州茅台"};
-    for (size_t i = 0; i < 4; ++i) EXPECT_NE(texts[i].find(order[i]), std::string::npos) << texts[i];
-
+    EXPECT_EQ(StatusText(), "已开启自动播报");
+    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() == 1; }, 20000)) << StatusText();
+    EXPECT_NE(Spoken()[0].find("贵州茅台"), std::string::npos) << Spoken()[0];
     frame->StopAutoBroadcast();
     EXPECT_EQ(StatusText(), "已关闭自动播报");
-    const size_t after = spoken().size();
-    PumpEvents(1500);
-    EXPECT_LE(spoken().size(), after + 1) << "at most the reply already under way";
-    unsetenv("KQ_SPEECH_RECORD");
+
+    // At a one-second interval a new start begins the rotation again: one stock per tick, in the order
+    // of addition, so the fourth text comes no sooner than three ticks after the start.
+    frame->broadcastIntervalSeconds = 1;
+    const auto started = std::chrono::steady_clock::now();
+    frame->StartAutoBroadcast();
+    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() >= 5; }, 40000)) << StatusText();
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    frame->StopAutoBroadcast();
+    EXPECT_GE(elapsed, std::chrono::milliseconds(2800));
+    std::vector<std::string> texts = Spoken();
+    const char* order[] = {"贵州茅台", "贵州茅台", "平安银行", "浦发银行", "贵州茅台"};
+    for (size_t i = 0; i < 5; ++i) EXPECT_NE(texts[i].find(order[i]), std::string::npos) << i << ": " << texts[i];
+    // Spoken after what is being said, never cutting it off.
+    for (const std::string& line : ReadLines(record)) EXPECT_EQ(line.rfind("BoyCtrlStopSpeaking", 0), std::string::npos) << line;
+
+    // Stopped is silent.
+    const size_t after = Spoken().size();
+    PumpEvents(2500);
+    EXPECT_EQ(Spoken().size(), after);
+    EXPECT_FALSE(frame->broadcastTimer.IsRunning());
+}
+
+TEST_F(BroadcastTest, AReplyUnderWayWhenStoppedIsNotSpokenAndAFailedQuoteIsReported) {
+    standin.Handle("tencent_quote", "GET", "/q=sh600519", [](const RecordedRequest&) {
+        return ScriptedReply(500, "busy").Delay(std::chrono::milliseconds(1500));
+    });
+    frame->broadcastIntervalSeconds = 1;
+    frame->AddToBroadcastQueue(StockItem{"贵州茅台", "600519", "sh"});
+    frame->StartAutoBroadcast();
+    ASSERT_TRUE(PumpUntil([&] { return QuoteRequests("sh600519") == 1; }, 20000));
+    frame->StopAutoBroadcast();
+    PumpEvents(3000);
+    EXPECT_EQ(StatusText(), "已关闭自动播报") << "the late failure of a stopped broadcast is not reported";
+    EXPECT_EQ(QuoteRequests("sh600519"), 1u);
+
+    // Running, the failed quote is reported on the status line and nothing is spoken.
+    frame->StartAutoBroadcast();
+    ASSERT_TRUE(PumpUntil([&] { return StatusText().find("贵州茅台 暂无行情") != std::string::npos; }, 20000))
+        << StatusText();
+    frame->StopAutoBroadcast();
+    EXPECT_TRUE(Spoken().empty());
+}
+
+TEST_F(BroadcastTest, PriceChangeModeVisitsByCodeAndSpeaksOnlyWhatMoved) {
+    Queue();
+    frame->broadcastMode = 1;
+    frame->StartAutoBroadcast();
+    // Each stock is spoken on its first quote, in the codes' order; 平安银行's price moves with every
+    // request and is spoken again, the others stay and are not.
+    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() >= 4; }, 40000)) << StatusText();
+    std::vector<std::string> texts = Spoken();
+    const char* order[] = {"平安银行", "浦发银行", "贵州茅台", "平安银行"};
+    for (size_t i = 0; i < 4; ++i) EXPECT_NE(texts[i].find(order[i]), std::string::npos) << i << ": " << texts[i];
+    // Once 贵州茅台 was asked again, 浦发银行's second reply has been handled: one request at a time.
+    ASSERT_TRUE(PumpUntil([&] { return QuoteRequests("sh600519") >= 2; }, 20000));
+    PumpEvents(300);
+    frame->StopAutoBroadcast();
+    EXPECT_GE(QuoteRequests("sh600000"), 2u);
+    EXPECT_EQ(SpokenAbout("浦发银行"), 1u);
+    EXPECT_EQ(SpokenAbout("贵州茅台"), 1u);
+    EXPECT_GE(SpokenAbout("平安银行"), 2u);
+}
+
+TEST_F(BroadcastTest, RemovingTheNextStockSkipsItAndAModeChangeRestartsAtOnce) {
+    Queue();
+    frame->broadcastIntervalSeconds = 60;
+    frame->OpenBroadcastQueueDialog();
+    ASSERT_NE(frame->broadcastQueueList, nullptr);
+    frame->StartAutoBroadcast();
+    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() == 1 && !frame->broadcastFetchInFlight; }, 20000));
+    EXPECT_EQ(frame->broadcastStartButton->GetLabel(), U8("停止播报"));
+
+    // 平安银行 is next in the rotation: removed, its turn passes without a request.
+    const size_t asked = QuoteRequests("sz000001");
+    frame->broadcastQueueList->SetSelection(1);
+    frame->RemoveSelectedBroadcastItem();
+    ASSERT_EQ(frame->broadcastQueueList->GetCount(), 2u);
+    EXPECT_EQ(frame->broadcastQueueList->GetString(1), U8("浦发银行 600000"));
+    wxTimerEvent tick(frame->broadcastTimer);
+    frame->OnBroadcastTimer(tick);
+    EXPECT_FALSE(frame->broadcastFetchInFlight);
+    frame->OnBroadcastTimer(tick);
+    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() == 2 && !frame->broadcastFetchInFlight; }, 20000));
+    EXPECT_NE(Spoken()[1].find("浦发银行"), std::string::npos) << Spoken()[1];
+    EXPECT_EQ(QuoteRequests("sz000001"), asked);
+
+    // Switching to price changes while running restarts the timer at that mode's period and asks at once:
+    // the new rotation goes by code, so 平安银行, added again, comes first and is spoken on its first quote.
+    frame->AddToBroadcastQueue(StockItem{"平安银行", "000001", "sz"});
+    frame->broadcastModeChoice->SetSelection(1);
+    wxCommandEvent changed(wxEVT_CHOICE, frame->broadcastModeChoice->GetId());
+    changed.SetEventObject(frame->broadcastModeChoice);
+    frame->broadcastModeChoice->ProcessWindowEvent(changed);
+    EXPECT_EQ(frame->broadcastMode, 1);
+    EXPECT_EQ(frame->broadcastTimer.GetInterval(), 2000);
+    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() == 3; }, 20000)) << StatusText();
+    EXPECT_NE(Spoken()[2].find("平安银行"), std::string::npos) << Spoken()[2];
+
+    // Clearing the queue stops the broadcast.
+    wxButton* clear = FindButton(frame->autoBroadcastDialog, "清空队列");
+    ASSERT_NE(clear, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, clear->GetId());
+    click.SetEventObject(clear);
+    clear->ProcessWindowEvent(click);
+    EXPECT_FALSE(frame->broadcastRunning);
+    EXPECT_EQ(frame->broadcastQueueList->GetCount(), 0u);
+    EXPECT_EQ(frame->broadcastStartButton->GetLabel(), U8("开始播报"));
+    EXPECT_EQ(StatusText(), "已关闭自动播报");
 }
 
 TEST_F(WatchTest, BroadcastDialogTogglesWithShiftQAndRemovesTheSelectedStock) {
@@ -298,6 +508,125 @@ TEST_F(WatchTest, CategoryManagerClosedWhileTheServiceDelaysGetsNothing) {
     EXPECT_EQ(wxTopLevelWindows.size(), windows);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(frame->watchCategories.empty());
+}
+
+// A create or delete still under way when the manager is closed: its reply reaches no window of the closed
+// manager; the user still hears the outcome and the main window reloads its categories.
+TEST_F(WatchTest, CategoryManagerClosedWhileACreateOrDeleteIsDelayedTouchesNoClosedWindow) {
+    LogIn();
+    OpenWatchView(2);
+    int32_t followed = 0;
+    for (const WatchCategory& category : frame->watchCategories) {
+        if (category.name == "关注") followed = category.id;
+    }
+    ASSERT_GT(followed, 0);
+    struct Case {
+        const char* button;
+        const char* method;
+        std::string path;
+        const char* box;
+    } cases[] = {
+        {"新建分类", "POST", "/api/v1/watchlist/categories", "新建分类: 分类创建成功"},
+        {"删除分类", "DELETE", "/api/v1/watchlist/categories/" + std::to_string(followed), "删除分类: 分类删除成功"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        standin.Handle("api", c.method, c.path, [answered](const RecordedRequest&) {
+            ScriptedReply reply = ScriptedReply(200, R"({"code":0,"data":{"id":77,"name":"科技"}})")
+                                      .Delay(std::chrono::milliseconds(1500));
+            answered->store(true);
+            return reply;
+        });
+        wxWeakRef<wxListBox> closedList;
+        WhenShown(U8("设置 - 分类管理"), [&](wxDialog* d) {
+            wxListBox* list = FindChild<wxListBox>(d);
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1 && list->GetString(0).StartsWith(U8("关注")); },
+                                  10000));
+            closedList = list;
+            list->SetSelection(0);
+            WhenShown(U8("新建分类"), [](wxDialog* ask) {
+                dynamic_cast<wxTextEntryDialog*>(ask)->SetValue(U8("科技"));
+                ask->EndModal(wxID_OK);
+            });
+            WhenShown(U8("删除分类"), [](wxDialog* confirm) { confirm->EndModal(wxID_OK); });
+            wxButton* button = FindButton(d, c.button);
+            ASSERT_NE(button, nullptr);
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->ProcessWindowEvent(click);
+            d->EndModal(wxID_OK);
+        }, 100);
+        frame->ShowCategoryManagerDialog();
+        EXPECT_FALSE(closedList) << "the manager is gone";
+        const size_t loads = standin.Server("api").RequestsTo("/api/v1/watchlist/categories").size();
+        const size_t windows = wxTopLevelWindows.size();
+        ASSERT_TRUE(PumpUntil([&] { return answered->load(); }, 10000)) << c.button;
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.empty(); }, 10000)) << c.button;
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+        // The main window shows its categories again; nothing opened in place of the closed manager.
+        ASSERT_TRUE(PumpUntil([&] {
+            return standin.Server("api").RequestsTo("/api/v1/watchlist/categories").size() > loads &&
+                   !frame->categoriesLoading;
+        }, 10000)) << c.button;
+        EXPECT_EQ(wxTopLevelWindows.size(), windows);
+    }
+}
+
+// Closing the program while an alert's quote, a watch quote pass and an add-and-move are still under way:
+// their replies arrive at a closing window and do nothing (no alert fires, no move is sent, no crash).
+TEST_F(WatchTest, ClosingWhileQuotesAndAnAddAndMoveAreDelayedDoesNothingWithTheirReplies) {
+    std::filesystem::create_directories(program.path() + "/sous");
+    std::ofstream(program.path() + "/sous/sz.wav") << "RIFF";
+    CurrentFolder here(program.path());
+    LogIn();
+    OpenWatchView(2);
+    ASSERT_TRUE(QuotesArrived());
+
+    const std::string fixtures = standin.fixturesDir();
+    for (const char* path : {"/q=sz000001", "/q=sh600000"}) {
+        standin.Handle("tencent_quote", "GET", path, [fixtures](const RecordedRequest& r) {
+            return StandinServer::FixtureReply(fixtures, "tencent_quote", r).Delay(std::chrono::milliseconds(1500));
+        });
+    }
+    auto posts = std::make_shared<std::atomic<int>>(0);
+    standin.Handle("api", "POST", "/api/v1/watchlist/items", [posts](const RecordedRequest&) {
+        posts->fetch_add(1);
+        return ScriptedReply(200, R"({"code":0,"data":{"id":501}})").Delay(std::chrono::milliseconds(1500));
+    });
+    const size_t before = standin.Server("tencent_quote").RequestsTo("/q=sz000001").size();
+
+    AlertTask task;
+    task.id = frame->nextAlertId++;
+    task.stock = StockItem{"平安银行", "000001", "sz"};
+    task.target = 0.01;  // met by any price
+    task.is_up = true;
+    frame->alerts.push_back(task);
+    wxTimerEvent tick(frame->alertTimer);
+    frame->OnAlertTimer(tick);
+    frame->watchQuoteRefreshInFlight = false;
+    frame->RefreshWatchQuotes();
+    frame->watchList->SetSelection(RowOf("000001"));
+    WhenShown(U8("加入并移动到分类"), [](wxDialog* d) {
+        auto* choose = dynamic_cast<wxSingleChoiceDialog*>(d);
+        choose->SetSelection(1);
+        d->EndModal(wxID_OK);
+    });
+    Command(watch_menu::kAddAndMove);
+    ASSERT_TRUE(PumpUntil([&] {
+        return standin.Server("tencent_quote").RequestsTo("/q=sz000001").size() >= before + 2 && posts->load() == 1;
+    }, 10000));
+
+    frame->Close(false);
+    ASSERT_TRUE(PumpUntil([&] { return !frameRef; }, 10000)) << "the window closes";
+    PumpEvents(2500);
+    EXPECT_EQ(posts->load(), 1) << "no move after the add";
+    EXPECT_FALSE(Played("sous/sz")) << "no alert fired";
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    std::ifstream saved(DataFile("alert_state.json"));
+    std::string state((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(state.find("触发"), std::string::npos) << state;
 }
 
 }  // namespace
