@@ -27,6 +27,7 @@ MAIN_WINDOW = "凯澜行情"
 DEMO_PHONE, DEMO_PASSWORD = "13800138000", "demo1234"
 CATEGORIES = ["默认分类", "关注"]
 WATCHED = ["浦发银行", "平安银行"]
+OTHER_CATEGORY_STOCKS = ["贵州茅台"]
 # 平安银行's price moves with every quote request the stand-in answers.
 MOVING = "平安银行"
 # Generous: the machine may be busy with other builds and tests.
@@ -65,7 +66,7 @@ def selected_index(lst):
 
 def stock_of(text):
     """The watched stock that a row's text speaks of, or None."""
-    for name in WATCHED:
+    for name in WATCHED + OTHER_CATEGORY_STOCKS:
         if text and text.startswith(name):
             return name
     return None
@@ -218,6 +219,29 @@ def check_quote_refresh(keys, lst):
           "the selected row reads %s with a price (%s)" % (MOVING, selected_name(lst)))
 
 
+def check_category_switch(keys, choice, lst):
+    """Down and Up on the focused category choice switch the category: the choice tells which one is
+    chosen and the watch list shows that category's stocks."""
+    def chosen():
+        def read():
+            selection = choice.querySelection()
+            return selection.getSelectedChild(0).name if selection.nSelectedChildren == 1 else None
+        return safe(read)
+
+    def stocks():
+        return [stock_of(n) for n in row_names(lst) or []]
+
+    check(chosen() == CATEGORIES[0], "the category choice reads %s at first (%s)" % (CATEGORIES[0], chosen()))
+    for key, category, expected in (("Down", CATEGORIES[1], OTHER_CATEGORY_STOCKS), ("Up", CATEGORIES[0], WATCHED)):
+        keys.press(key)
+        check(shared.wait_for(lambda: chosen() == category, SLOW),
+              "%s on the category choice chooses %s (%s)" % (key, category, chosen()))
+        check(shared.wait_for(lambda: stocks() == expected, SLOW),
+              "the watch list then shows %s (%s)" % (expected, row_names(lst)))
+    # The toolkit's inner combo box may be the object that holds the focus.
+    check(any(focused(o) for o in shared.walk(choice)), "the category choice keeps the focus while the list reloads")
+
+
 def check_context_menu(app, frame, keys, lst):
     """The Menu key on the selected row opens the context menu with named items; Escape closes it and
     gives the focus back to the list."""
@@ -302,11 +326,18 @@ def run_checks(proc):
               "the category choice offers the account's categories (%s)" % entries)
 
     # By keyboard: Alt+N to the navigation list, Tab to the category choice, Tab to the watch list.
+    nav = [o for o in shared.walk(frame) if o.name == "导航列表" and o.getRole() == pyatspi.ROLE_LIST]
+    check(len(nav) == 1, "the navigation list reads 导航列表")
+    was_focused = bool(nav) and focused(nav[0])
     focus = shared.collect_events(["object:state-changed:focused"], lambda: keys.press("n", "Alt_L"), seconds=4.0)
-    check(("导航列表", pyatspi.ROLE_LIST) in shared.focused_names(focus), "Alt+N focuses the navigation list")
+    check(bool(nav) and shared.wait_for(lambda: focused(nav[0]), 5) and
+          (was_focused or ("导航列表", pyatspi.ROLE_LIST) in shared.focused_names(focus)),
+          "Alt+N focuses the navigation list (focused before: %s; %s)" % (was_focused, shared.focused_names(focus)))
     focus = shared.collect_events(["object:state-changed:focused"], lambda: keys.press("Tab"), seconds=4.0)
     check(("分类", pyatspi.ROLE_COMBO_BOX) in shared.focused_names(focus),
           "Tab from the navigation list focuses the category choice named 分类 (%s)" % shared.focused_names(focus))
+    if category:
+        check_category_switch(keys, category[0], lst)
     focus = shared.collect_events(["object:state-changed:focused"], lambda: keys.press("Tab"), seconds=4.0)
     check((lst.name, pyatspi.ROLE_LIST) in shared.focused_names(focus),
           "Tab from the category choice focuses the watch list (%s)" % shared.focused_names(focus))
