@@ -155,7 +155,8 @@ def log_in(app, frame, keys):
 
 
 def find_watch_list(frame):
-    lists = [o for o in shared.walk(frame) if o.getRole() == pyatspi.ROLE_LIST and (o.name or "").startswith("自选股")]
+    lists = [o for o in shared.walk(frame)
+             if o.getRole() == pyatspi.ROLE_LIST and (o.name or "").startswith("自选股")]
     return lists[0] if len(lists) == 1 else None
 
 
@@ -254,7 +255,8 @@ def check_context_menu(app, frame, keys, lst):
                 continue
             menus = [o for o in shared.walk(window) if safe(lambda: o.getRole()) == pyatspi.ROLE_MENU]
             if menus:
-                entries = [safe(lambda: menus[0].getChildAtIndex(k)) for k in range(safe(lambda: menus[0].childCount, 0))]
+                top = menus[0]
+                entries = [safe(lambda: top.getChildAtIndex(k)) for k in range(safe(lambda: top.childCount, 0))]
                 return [o for o in entries if o is not None and safe(lambda: o.getRole()) in
                         (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_MENU, pyatspi.ROLE_CHECK_MENU_ITEM)]
         return []
