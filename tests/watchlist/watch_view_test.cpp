@@ -316,3 +316,23 @@ TEST_F(WatchTest, MenuCommandsOpenTheViewsOfTheSelectedStock) {
         EXPECT_TRUE(OpensDialog(title, [&] { Command(id); })) << title << " / " << StatusText();
     }
 }
+
+TEST_F(WatchTest, AlertListViewShowsTheAlertsAndSpeaksTheSelectedOne) {
+    const StockItem pf{"浦发银行", "600000", "sh"}, pa{"平安银行", "000001", "sz"};
+    ShowWatchRowsForTest(*frame, {pf, pa});
+    AlertTask up;
+    up.stock = pf;
+    up.target = 12.5;
+    AlertTask down;
+    down.stock = pa;
+    down.target = 9;
+    down.is_up = false;
+    down.trigger_time = "2026-12-14 10:31:05";
+    frame->alerts = {up, down};
+    frame->ShowAlertListView();
+    ASSERT_EQ(frame->watchList->rows.size(), 2u) << "the stock rows it replaced are gone";
+    EXPECT_EQ(frame->watchList->rows[0].text, "浦发银行 600000 上涨预警 12.50");
+    EXPECT_EQ(frame->watchList->rows[1].text, "平安银行 000001 下跌预警 9.00");
+    frame->AnnounceSelectedRow(1);
+    EXPECT_EQ(LastStatus(), "平安银行 000001 下跌预警 9.00\n2026-12-14 10:31:05");
+}
