@@ -98,14 +98,15 @@ void BM_PlainSortOnTheSameKey(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSortOnTheSameKey);
 
-// Remembers the mean real time of each benchmark while the console reporter prints as usual.
+// Remembers the (mean) CPU time of each benchmark while the console reporter prints as usual: on a shared
+// machine the CPU time of this one thread is steadier than the wall time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration && run.aggregate_name != "mean") continue;
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
+            times[run.run_name.function_name] = run.GetAdjustedCPUTime();
         }
     }
     std::map<std::string, double> times;
