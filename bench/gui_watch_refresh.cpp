@@ -19,6 +19,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -38,6 +39,9 @@
 #include <wx/init.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/dcgraph.h>
+#include <wx/dcmemory.h>
+#include <wx/bitmap.h>
 
 #include "api/quotes/quote_parsers.h"
 #include "app/main_frame.h"
@@ -142,6 +146,28 @@ std::string QuoteRecord(const std::string& fixture, const std::string& prefixed,
     for (size_t i = 1; i < fields.size(); ++i) out += "~" + fields[i];
     return out;
 }
+
+// The list's own drawing of its visible rows, into a bitmap: what a repaint costs apart from the toolkit's
+// paint cycle of the window.
+class RowDrawTimer : public WatchListControl {
+public:
+    using WatchListControl::WatchListControl;
+    // CPU per drawing of `count` rows of 48 px (the quote card's height), over `rounds` drawings.
+    double DrawRows(size_t count, int rounds) {
+        wxBitmap bitmap(1000, 60);
+        wxMemoryDC memory(bitmap);
+        wxGCDC dc(memory);
+        const double t0 = OwnThreadCpuMs();
+        for (int r = 0; r < rounds; ++r) {
+            for (size_t n = 0; n < count && n < rows.size(); ++n) {
+                wxRect rect(0, 0, 1000, 48);
+                OnDrawBackground(dc, rect, n);
+                OnDrawItem(dc, rect, n);
+            }
+        }
+        return (OwnThreadCpuMs() - t0) / rounds;
+    }
+};
 
 class BenchApp : public wxApp {
 public:
@@ -349,6 +375,18 @@ public:
         return perSecond;
     }
 
+    // The drawing of as many rows as the list shows, the least of three timings of 20 drawings each.
+    double RowDrawMs() {
+        auto* timer = new RowDrawTimer(frame, wxID_ANY);
+        timer->rows = frame->watchList->rows;
+        timer->detailsVisible = frame->watchList->detailsVisible;
+        timer->Hide();
+        double least = 1e9;
+        for (int k = 0; k < 3; ++k) least = std::min(least, timer->DrawRows(static_cast<size_t>(VisibleRows()), 20));
+        timer->Destroy();
+        return least;
+    }
+
     int VisibleRows() const {
         return static_cast<int>(frame->watchList->GetVisibleRowsEnd() - frame->watchList->GetVisibleRowsBegin());
     }
@@ -377,6 +415,7 @@ WatchRefreshRig* rig = nullptr;
 PassTotals totals;
 double parseMs = 0;
 double idleBefore = 0;
+double rowDrawMs = 0;
 
 void BM_WatchRefreshPass200(benchmark::State& state) {
     PassTotals mine;
@@ -441,6 +480,7 @@ int main(int argc, char** argv) {
             rig = &theRig;
             parseMs = theRig.ParseCpuMsPerPass();
             idleBefore = theRig.Settle();
+            rowDrawMs = theRig.RowDrawMs();
             // The manual time is the program's own CPU for a pass (GUI thread and parsing).
             const char* passes = std::getenv("KQ_BENCH_PASSES");
             benchmark::RegisterBenchmark("BM_WatchRefreshPass200", BM_WatchRefreshPass200)
@@ -460,6 +500,9 @@ int main(int argc, char** argv) {
                 kWatched, totals.passes, own, totals.guiMs / n, totals.sendMs / n, parseMs, exchange, ratio,
                 ratio <= 0.25 ? "met" : "MISSED", totals.wallMs / n, totals.paintsAtEnd / n, totals.paintsDuring / n,
                 theRig.VisibleRows(), kWatched, totals.timeouts ? "; SOME PASSES TIMED OUT" : "");
+            std::printf("of a repaint, the list's drawing of its %d visible rows (into a bitmap): %.2f ms; the rest is"
+                        " the toolkit's paint cycle of the window\n",
+                        theRig.VisibleRows(), rowDrawMs);
             std::printf("GUI thread without a pass before the passes: %.2f ms per second (%.2f %% of a core)\n",
                         idleBefore, idleBefore / 10);
             if (totals.timeouts) status = 1;
