@@ -5,6 +5,9 @@
 #include "watchlist/watch_logic.h"
 
 class DetailSession;
+namespace watch {
+class QuoteCacheIndex;
+}
 class wxButton;
 class wxListBox;
 

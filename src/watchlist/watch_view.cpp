@@ -11,6 +11,7 @@
 #include "platform/device_code.h"
 #include "ui/navigation/code_rules.h"
 #include "watchlist/watch_list_control.h"
+#include "watchlist/watch_sort_keys.h"
 
 namespace {
 
@@ -313,15 +314,21 @@ void MainFrame::SortWatchRows() {
     if (currentCategory != U(kWatchListName) || overlayActive || listMode != kListModeStocks) return;
     nav.stockRows = watchStocks;
     if (nav.watchSortMode != watch::kSortDefault && nav.stockRows.size() >= 2) {
-        watch::SortWatchStocks(nav.stockRows, nav.watchSortMode, [this](const StockItem& stock, double* changePercent) {
-            return LookupWatchSortValue(stock, changePercent);
-        });
+        // Each row's value is looked up once per sort; rows whose code is not a key of the cache are found
+        // through an index of this sort instead of a scan of the cache each.
+        watch::QuoteCacheIndex index(nav.quoteCache);
+        watch::SortWatchStocks(nav.stockRows, nav.watchSortMode,
+                               [this, &index](const StockItem& stock, double* changePercent) {
+                                   return LookupWatchSortValue(stock, changePercent, index);
+                               });
     }
 }
 
-bool MainFrame::LookupWatchSortValue(const StockItem& stock, double* changePercent) const {
+// The cached change percent of a stock, as FindCachedQuote finds its quote.
+bool MainFrame::LookupWatchSortValue(const StockItem& stock, double* changePercent,
+                                     watch::QuoteCacheIndex& index) const {
     RealtimeQuote quote;
-    if (!FindCachedQuote(stock, &quote)) return false;
+    if (!index.Find(stock, &quote)) return false;
     if (changePercent) *changePercent = quote.pc;
     return true;
 }
