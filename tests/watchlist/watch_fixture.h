@@ -27,25 +27,6 @@ protected:
         frame->frameActive = true;
     }
 
-    // Logs in through the account endpoints and hands the result to the frame, as the login does.
-    void LogIn(const std::string& phone = "13800138000", const std::string& password = "demo1234") {
-        auto reply = std::make_shared<ApiResponse>();
-        auto done = std::make_shared<bool>(false);
-        frame->apiClient.Login(phone, password, [reply, done](const ApiResponse& r) {
-            wxTheApp->CallAfter([reply, done, r] {
-                *reply = r;
-                *done = true;
-            });
-        });
-        ASSERT_TRUE(PumpUntil([done] { return *done; }, 5000));
-        ASSERT_TRUE(reply->json);
-        const rapidjson::Value& root = *reply->json;
-        ASSERT_TRUE(root.HasMember("token") && root.HasMember("id"));
-        frame->sessionToken = root["token"].GetString();
-        frame->userId = root["id"].GetInt();
-        frame->loggedIn = true;
-    }
-
     // Opens the watch view and waits until its rows and their first quotes are there.
     void OpenWatchView(size_t rows) {
         frame->ShowWatchListView(false, true);
