@@ -85,13 +85,5 @@ inline wxString U8(const char* text) { return wxString::FromUTF8(text); }
 inline bool Screenshot(wxWindow* window, const std::string& name) {
     window->Raise();
     PumpEvents(300);
-    GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
-    if (!gdk) return false;
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
-    if (!shot) return false;
-    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
-    std::filesystem::create_directories(dir);
-    const bool saved = gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
-    return saved;
+    return SaveWindowPicture(window, name + ".png");
 }

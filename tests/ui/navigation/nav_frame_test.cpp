@@ -429,16 +429,8 @@ TEST_F(NavFrameTest, ScreenshotOfANavigationList) {
     ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 1 && !frame->nav.newsRows.empty(); }, 5000));
     frame->Raise();
     PumpEvents(500);
-    GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(frame->GetHandle()));
-    ASSERT_NE(window, nullptr);
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
-    ASSERT_NE(shot, nullptr);
-    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
-    std::filesystem::create_directories(dir);
-    const std::string path = dir + "/main_window_navigation.png";
-    ASSERT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr));
-    g_object_unref(shot);
-    EXPECT_GT(std::filesystem::file_size(path), 10000u);
+    ASSERT_TRUE(SaveWindowPicture(frame, "main_window_navigation.png"));
+    EXPECT_GT(std::filesystem::file_size(std::string(KQ_BIN_DIR) + "/../artifacts/main_window_navigation.png"), 10000u);
 }
 
 }  // namespace
