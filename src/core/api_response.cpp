@@ -198,22 +198,7 @@ bool ParseJsonDocument(rapidjson::Document& doc, const char* data, size_t size) 
     return parse.ok;
 }
 
-ApiResponse ParseApiResponse(const HttpResult& result) {
-    ApiResponse response;
-    if (!result.error.empty()) {
-        response.message = result.error;
-        return response;
-    }
-    response.raw = result.body;
-    const size_t begin = JsonStart(response.raw);
-    auto doc = std::make_shared<rapidjson::Document>();
-    if (!ParseJsonDocument(*doc, response.raw.data() + begin, response.raw.size() - begin)) {
-        ReportUnparsable(response, result.status);
-        return response;
-    }
-    ReadEnvelope(response, result.status, std::move(doc));
-    return response;
-}
+ApiResponse ParseApiResponse(const HttpResult& result) { return ParseApiResponse(HttpResult(result)); }
 
 ApiResponse ParseApiResponse(HttpResult&& result, JsonNumbers numbers) {
     ApiResponse response;

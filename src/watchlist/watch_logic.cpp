@@ -108,18 +108,31 @@ bool ReadDefaultFlag(const rapidjson::Value* value) {
     return false;
 }
 
+namespace {
+
+// One category object of a category list: its id and name, and whether the service marks it as the
+// default category.
+WatchCategory ReadCategoryElement(const rapidjson::Value& element, bool* isDefault) {
+    WatchCategory category;
+    category.id = ReadIdValue(Member(element, "id"));
+    category.name = FirstString(element, {"name"});
+    const rapidjson::Value* flag = Member(element, "is_default");
+    if (!flag) flag = Member(element, "isDefault");
+    *isDefault = ReadDefaultFlag(flag);
+    return category;
+}
+
+}  // namespace
+
 ParsedCategories ParseWatchCategories(const rapidjson::Value& root) {
     ParsedCategories out;
     const rapidjson::Value* array = FirstArray(root, {"data", "categories", "list"});
     if (!array) return out;
     for (const rapidjson::Value& element : array->GetArray()) {
         if (!element.IsObject()) continue;
-        WatchCategory category;
-        category.id = ReadIdValue(Member(element, "id"));
-        category.name = FirstString(element, {"name"});
-        const rapidjson::Value* flag = Member(element, "is_default");
-        if (!flag) flag = Member(element, "isDefault");
-        if (ReadDefaultFlag(flag)) {
+        bool isDefault = false;
+        WatchCategory category = ReadCategoryElement(element, &isDefault);
+        if (isDefault) {
             if (category.id > 0) out.defaultIds.push_back(category.id);
             continue;
         }
@@ -360,12 +373,9 @@ std::vector<WatchCategory> ParseManageableCategories(const rapidjson::Value& roo
     if (!array) return out;
     for (const rapidjson::Value& element : array->GetArray()) {
         if (!element.IsObject()) continue;
-        WatchCategory category;
-        category.id = ReadIdValue(Member(element, "id"));
-        category.name = FirstString(element, {"name"});
-        const rapidjson::Value* flag = Member(element, "is_default");
-        if (!flag) flag = Member(element, "isDefault");
-        if (ReadDefaultFlag(flag) || category.id < 1 || category.name.empty()) continue;
+        bool isDefault = false;
+        WatchCategory category = ReadCategoryElement(element, &isDefault);
+        if (isDefault || category.id < 1 || category.name.empty()) continue;
         out.push_back(std::move(category));
     }
     return out;

@@ -83,6 +83,26 @@ protected:
         unsetenv("XDG_DOCUMENTS_DIR");
     }
 
+    // Logs in through the account endpoints and hands the result to the frame, as the login does (by
+    // default as the stand-in's demo account).
+    void LogIn(const std::string& phone = "13800138000", const std::string& password = "demo1234") {
+        auto reply = std::make_shared<ApiResponse>();
+        auto done = std::make_shared<bool>(false);
+        frame->apiClient.Login(phone, password, [reply, done](const ApiResponse& r) {
+            wxTheApp->CallAfter([reply, done, r] {
+                *reply = r;
+                *done = true;
+            });
+        });
+        ASSERT_TRUE(PumpUntil([done] { return *done; }, 5000));
+        ASSERT_TRUE(reply->json);
+        const rapidjson::Value& root = *reply->json;
+        ASSERT_TRUE(root.HasMember("token") && root.HasMember("id"));
+        frame->sessionToken = root["token"].GetString();
+        frame->userId = root["id"].GetInt();
+        frame->loggedIn = true;
+    }
+
     std::string DataFile(const char* name) const {
         return documents.path() + "/RadAzIruzor/apps/varnel/" + name;
     }

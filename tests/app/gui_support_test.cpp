@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 namespace {
 
@@ -82,3 +87,15 @@ private:
 }  // namespace
 
 void RunLater(std::function<void()> fn, int ms) { (new OneShot(std::move(fn)))->StartOnce(ms); }
+
+bool SaveWindowPicture(wxWindow* window, const std::string& fileName) {
+    GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
+    if (!gdk) return false;
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
+    if (!shot) return false;
+    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
+    std::filesystem::create_directories(dir);
+    const bool saved = gdk_pixbuf_save(shot, (dir + "/" + fileName).c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+    return saved;
+}

@@ -27,25 +27,6 @@ protected:
         frame->frameActive = true;
     }
 
-    // Logs in through the account endpoints and hands the result to the frame, as the login does.
-    void LogIn(const std::string& phone = "13800138000", const std::string& password = "demo1234") {
-        auto reply = std::make_shared<ApiResponse>();
-        auto done = std::make_shared<bool>(false);
-        frame->apiClient.Login(phone, password, [reply, done](const ApiResponse& r) {
-            wxTheApp->CallAfter([reply, done, r] {
-                *reply = r;
-                *done = true;
-            });
-        });
-        ASSERT_TRUE(PumpUntil([done] { return *done; }, 5000));
-        ASSERT_TRUE(reply->json);
-        const rapidjson::Value& root = *reply->json;
-        ASSERT_TRUE(root.HasMember("token") && root.HasMember("id"));
-        frame->sessionToken = root["token"].GetString();
-        frame->userId = root["id"].GetInt();
-        frame->loggedIn = true;
-    }
-
     // Opens the watch view and waits until its rows and their first quotes are there.
     void OpenWatchView(size_t rows) {
         frame->ShowWatchListView(false, true);
@@ -104,13 +85,5 @@ inline wxString U8(const char* text) { return wxString::FromUTF8(text); }
 inline bool Screenshot(wxWindow* window, const std::string& name) {
     window->Raise();
     PumpEvents(300);
-    GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
-    if (!gdk) return false;
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
-    if (!shot) return false;
-    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
-    std::filesystem::create_directories(dir);
-    const bool saved = gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
-    return saved;
+    return SaveWindowPicture(window, name + ".png");
 }

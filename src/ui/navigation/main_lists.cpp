@@ -34,6 +34,18 @@ void AppendTextRow(WatchListControl* list, const std::string& text) {
 
 WatchListControl* MainFrame::ActiveContentList() const { return overlayActive ? navList : watchList; }
 
+bool MainFrame::WatchViewOnDisplay() const { return currentCategory == U("自选股") && !overlayActive; }
+
+bool MainFrame::FillContentList(std::vector<WatchListRow> rows) {
+    WatchListControl* list = ActiveContentList();
+    if (!list) return false;
+    list->SetRows(std::move(rows));
+    if (list->rows.empty()) return false;
+    list->SetSelection(0);
+    list->SetFocus();
+    return true;
+}
+
 void MainFrame::SaveAndClearNavList() {
     WatchListControl* list = ActiveContentList();
     if (!list) return;
@@ -67,7 +79,7 @@ void MainFrame::RestoreNavList() {
 }
 
 void MainFrame::PlayEnterListCue() {
-    if (currentCategory == U("自选股") && !overlayActive) return;
+    if (WatchViewOnDisplay()) return;
     PlaySoundCue("enter_list");
 }
 
@@ -88,22 +100,16 @@ void MainFrame::FillStockTextRows(const std::vector<StockItem>& stocks, bool wit
     nav.gubaRows.clear();
     UpdateListHeaderLabel();
     SaveAndClearNavList();
-    WatchListControl* list = ActiveContentList();
-    if (!list) return;
     std::vector<WatchListRow> rows;
     rows.reserve(stocks.size());
     for (const StockItem& stock : stocks) {
         rows.push_back(TextRow(StockRowText(stock, withQuotes, nav.quotedPrices, nav.quotedCodes)));
     }
-    list->SetRows(std::move(rows));
-    if (!stocks.empty()) {
-        list->SetSelection(0);
-        list->SetFocus();
-    }
+    FillContentList(std::move(rows));
 }
 
 void MainFrame::ShowStockRows(const std::vector<StockItem>& stocks) {
-    if (currentCategory == U("自选股") && !overlayActive) return;
+    if (WatchViewOnDisplay()) return;
     nav.quotedList = false;
     nav.quotedPrices.clear();
     nav.quotedCodes.clear();
@@ -120,22 +126,17 @@ void MainFrame::ShowQuotedStockRows(const std::vector<StockItem>& stocks, const 
 }
 
 void MainFrame::ShowNewsRows(const std::vector<NewsItem>& items) {
-    if (currentCategory == U("自选股") && !overlayActive) return;
+    if (WatchViewOnDisplay()) return;
     listMode = kListModeNews;
     nav.newsRows = items;
     nav.stockRows.clear();
     nav.poolRows.clear();
     UpdateListHeaderLabel();
     SaveAndClearNavList();
-    WatchListControl* list = ActiveContentList();
-    if (!list) return;
     std::vector<WatchListRow> rows;
     for (const NewsItem& item : items) rows.push_back(TextRow(NewsRowText(item)));
     if (rows.empty()) rows.push_back(TextRow("暂无数据"));
-    list->SetRows(std::move(rows));
-    list->SetSelection(0);
-    list->SetFocus();
-    PlayEnterListCue();
+    if (FillContentList(std::move(rows))) PlayEnterListCue();
 }
 
 void MainFrame::AppendReportTextRow(const std::string& line) {
@@ -147,7 +148,7 @@ void MainFrame::AppendReportTextRow(const std::string& line) {
 }
 
 void MainFrame::ShowTextRows(const std::vector<std::string>& lines) {
-    if (currentCategory == U("自选股") && !overlayActive) return;
+    if (WatchViewOnDisplay()) return;
     listMode = kListModeNews;
     nav.newsRows.clear();
     nav.stockRows.clear();
@@ -170,7 +171,7 @@ void MainFrame::ShowTextRows(const std::vector<std::string>& lines) {
 }
 
 void MainFrame::ShowStockPoolRows(const std::vector<StockPoolItem>& items) {
-    if (currentCategory == U("自选股") && !overlayActive) return;
+    if (WatchViewOnDisplay()) return;
     listMode = kListModeStockPool;
     nav.poolRows = items;
     nav.stockRows.clear();
@@ -178,15 +179,9 @@ void MainFrame::ShowStockPoolRows(const std::vector<StockPoolItem>& items) {
     nav.gubaRows.clear();
     UpdateListHeaderLabel();
     SaveAndClearNavList();
-    WatchListControl* list = ActiveContentList();
-    if (!list) return;
     std::vector<WatchListRow> rows;
     for (const StockPoolItem& item : items) rows.push_back(TextRow(StockPoolRowText(item)));
-    list->SetRows(std::move(rows));
-    if (items.empty()) return;
-    list->SetSelection(0);
-    list->SetFocus();
-    PlayEnterListCue();
+    if (FillContentList(std::move(rows))) PlayEnterListCue();
 }
 
 void MainFrame::ShowWatchListView(bool focusCategory, bool reload) {

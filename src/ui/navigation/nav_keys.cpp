@@ -195,7 +195,9 @@ void MainFrame::OnCharHook(wxKeyEvent& event) {
                                   });
         return;
     }
-    if (event.ControlDown() && watchView) {
+    // Ctrl pressed on its own is no combination: screen readers take it to silence speech, and it must
+    // not open the login window.
+    if (event.ControlDown() && watchView && key != WXK_CONTROL) {
         if (nav.watchMoveBusy) return;
         if (!validStock) {
             event.Skip();

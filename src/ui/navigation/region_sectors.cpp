@@ -32,9 +32,7 @@ void MainFrame::ShowRegionSectorList(const std::string& parent) {
     nav.stockRows.clear();
     nav.newsRows.clear();
     SaveAndClearNavList();
-    WatchListControl* list = ActiveContentList();
     nav.regionParentKey = parent;
-    if (!list) return;
     std::vector<WatchListRow> rows;
     for (size_t index : RegionChildren(nav.regionTree, parent)) {
         WatchListRow row;
@@ -42,11 +40,7 @@ void MainFrame::ShowRegionSectorList(const std::string& parent) {
         row.accessible_text = row.text;
         rows.push_back(std::move(row));
     }
-    list->SetRows(std::move(rows));
-    if (list->rows.empty()) return;
-    list->SetSelection(0);
-    list->SetFocus();
-    PlayEnterListCue();
+    if (FillContentList(std::move(rows))) PlayEnterListCue();
 }
 
 void MainFrame::OpenRegionSector(int row) {

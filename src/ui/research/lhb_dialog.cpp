@@ -108,6 +108,33 @@ wxArrayString ToDisplayLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+// The context of a list dialog's loads; the caller adds the store of its rows.
+LhbLoadContext ListDialogContext(MainFrame* frame, const LhbListDialog* dialog) {
+    LhbLoadContext context;
+    context.frame = frame;
+    context.list = dialog->list;
+    context.cycleChoice = dialog->cycleChoice;
+    context.countChoice = dialog->countChoice;
+    context.alive = dialog->alive;
+    return context;
+}
+
+using LhbContextStep = void (MainFrame::*)(const LhbLoadContext&);
+
+// Loads the list now and on 刷新 (the focus goes back to the list), opens the selected row with Enter or a
+// double click, and runs the dialog.
+void RunLhbListDialog(LhbListDialog* dialog, const LhbLoadContext& context, LhbContextStep refresh,
+                      LhbContextStep open) {
+    MainFrame* frame = context.frame;
+    dialog->refreshButton->Bind(wxEVT_BUTTON, [frame, context, refresh](wxCommandEvent&) {
+        (frame->*refresh)(context);
+        context.list->SetFocus();
+    });
+    BindOpenRow(dialog->list, [frame, context, open] { (frame->*open)(context); });
+    (frame->*refresh)(context);
+    RunListDialogModal(dialog);
+}
+
 }  // namespace
 
 LhbListDialog::LhbListDialog(wxWindow* parent, const wxString& title, const wxSize& size, bool withCycle)
@@ -176,20 +203,9 @@ LhbDetailDialog::~LhbDetailDialog() { *alive = false; }
 
 void MainFrame::ShowLhbBranchRanksDialog() {
     auto* dialog = new LhbListDialog(this, U("龙虎榜营业部排行"), wxSize(820, 560), true);
-    LhbLoadContext context;
-    context.frame = this;
-    context.list = dialog->list;
-    context.cycleChoice = dialog->cycleChoice;
-    context.countChoice = dialog->countChoice;
-    context.alive = dialog->alive;
+    LhbLoadContext context = ListDialogContext(this, dialog);
     context.branches = std::make_shared<std::vector<LhbBranchRankItem>>();
-    dialog->refreshButton->Bind(wxEVT_BUTTON, [this, context](wxCommandEvent&) {
-        RefreshLhbBranchRanks(context);
-        context.list->SetFocus();
-    });
-    BindOpenRow(dialog->list, [this, context] { OpenLhbBranchDetail(context); });
-    RefreshLhbBranchRanks(context);
-    RunListDialogModal(dialog);
+    RunLhbListDialog(dialog, context, &MainFrame::RefreshLhbBranchRanks, &MainFrame::OpenLhbBranchDetail);
 }
 
 void MainFrame::RefreshLhbBranchRanks(const LhbLoadContext& context) {
@@ -275,37 +291,16 @@ void MainFrame::FillLhbBranchDetailRows(wxListBox* list, const std::vector<std::
 
 void MainFrame::ShowLhbLatestDialog() {
     auto* dialog = new LhbListDialog(this, U("龙虎榜最新上榜"), wxSize(780, 560), false);
-    LhbLoadContext context;
-    context.frame = this;
-    context.list = dialog->list;
-    context.countChoice = dialog->countChoice;
-    context.alive = dialog->alive;
+    LhbLoadContext context = ListDialogContext(this, dialog);
     context.items = std::make_shared<std::vector<LhbItem>>();
-    dialog->refreshButton->Bind(wxEVT_BUTTON, [this, context](wxCommandEvent&) {
-        RefreshLhbLatest(context);
-        context.list->SetFocus();
-    });
-    BindOpenRow(dialog->list, [this, context] { OpenLhbStockDetail(context); });
-    RefreshLhbLatest(context);
-    RunListDialogModal(dialog);
+    RunLhbListDialog(dialog, context, &MainFrame::RefreshLhbLatest, &MainFrame::OpenLhbStockDetail);
 }
 
 void MainFrame::ShowLhbStockStatsDialog() {
     auto* dialog = new LhbListDialog(this, U("龙虎榜个股统计"), wxSize(780, 560), true);
-    LhbLoadContext context;
-    context.frame = this;
-    context.list = dialog->list;
-    context.cycleChoice = dialog->cycleChoice;
-    context.countChoice = dialog->countChoice;
-    context.alive = dialog->alive;
+    LhbLoadContext context = ListDialogContext(this, dialog);
     context.items = std::make_shared<std::vector<LhbItem>>();
-    dialog->refreshButton->Bind(wxEVT_BUTTON, [this, context](wxCommandEvent&) {
-        RefreshLhbStockStats(context);
-        context.list->SetFocus();
-    });
-    BindOpenRow(dialog->list, [this, context] { OpenLhbStockDetail(context); });
-    RefreshLhbStockStats(context);
-    RunListDialogModal(dialog);
+    RunLhbListDialog(dialog, context, &MainFrame::RefreshLhbStockStats, &MainFrame::OpenLhbStockDetail);
 }
 
 void MainFrame::RefreshLhbLatest(const LhbLoadContext& context) {

@@ -115,13 +115,7 @@ inline bool SaveScreenshot(wxWindow* window, const std::string& name) {
     window->Refresh();
     window->Update();
     gdk_display_sync(gdk_window_get_display(gdk));
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
-    if (!shot) return false;
-    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
-    std::filesystem::create_directories(dir);
-    const bool saved = gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
-    return saved;
+    return SaveWindowPicture(window, name + ".png");
 }
 
 // Steps run one after another from a timer, also inside modal loops: each waits until its condition

@@ -1,6 +1,8 @@
 // Helpers of the information views' GUI tests (the name ends in _test so that the test glob builds it).
 #include "info_gui_support.h"
 
+#include "app/gui_support.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
 
@@ -152,16 +154,6 @@ std::vector<std::string> UnnamedControls(wxWindow* dialog) {
     return problems;
 }
 
-bool SaveScreenshot(wxWindow* window, const std::string& name) {
-    GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
-    if (!gdk) return false;
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
-    if (!shot) return false;
-    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
-    std::filesystem::create_directories(dir);
-    bool saved = gdk_pixbuf_save(shot, (dir + "/" + name + ".png").c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
-    return saved;
-}
+bool SaveScreenshot(wxWindow* window, const std::string& name) { return SaveWindowPicture(window, name + ".png"); }
 
 }  // namespace info_test

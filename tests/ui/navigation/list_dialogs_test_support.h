@@ -47,15 +47,7 @@ inline wxDialog* FindShownDialogTitled(const wxString& title) {
 inline bool SaveWindowScreenshot(wxWindow* window, const std::string& fileName) {
     window->Raise();
     PumpEvents(300);
-    GdkWindow* gdk = gtk_widget_get_window(static_cast<GtkWidget*>(window->GetHandle()));
-    if (!gdk) return false;
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk, 0, 0, gdk_window_get_width(gdk), gdk_window_get_height(gdk));
-    if (!shot) return false;
-    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
-    std::filesystem::create_directories(dir);
-    const bool saved = gdk_pixbuf_save(shot, (dir + "/" + fileName).c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
-    return saved;
+    return SaveWindowPicture(window, fileName);
 }
 
 // A freshly shown window takes the toolkit's keyboard focus a moment after it maps; key events sent

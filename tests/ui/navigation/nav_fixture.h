@@ -1,10 +1,14 @@
 #pragma once
 // The main window against the stand-in service: every family of the client points at the stand-in's
 // loopback listeners, which answer from the fixture files.
+#include <algorithm>
 #include <memory>
 #include <string>
 
+#include <wx/dialog.h>
+
 #include "app/frame_fixture.h"
+#include "app/watch_rows_fixture.h"
 #include "standin/standin_server.h"
 #include "support/loopback_server.h"
 #include "watchlist/watch_list_control.h"
@@ -59,6 +63,65 @@ protected:
         frame->navList->SetFocus();
         frame->ActivateNavListByKey();
         return true;
+    }
+
+    // The account server's requests of this method whose path ends in `suffix`, in the order they arrived.
+    std::vector<RecordedRequest> ItemRequests(const char* method, const std::string& suffix) const {
+        std::vector<RecordedRequest> found;
+        for (const RecordedRequest& r : standin->Server("api").Requests()) {
+            const bool ends = r.path.size() >= suffix.size() &&
+                              r.path.compare(r.path.size() - suffix.size(), suffix.size(), suffix) == 0;
+            if (r.method == method && r.path.rfind("/api/v1/watchlist/items/", 0) == 0 && ends) {
+                found.push_back(r);
+            }
+        }
+        return found;
+    }
+    size_t MoveRequestCount() const { return ItemRequests("POST", "").size(); }
+
+    std::vector<std::string> ShownCodes() const {
+        std::vector<std::string> codes;
+        for (const WatchListRow& row : frame->watchList->rows) codes.push_back(row.code);
+        return codes;
+    }
+    bool ShowsCodes(const std::vector<std::string>& codes) const { return !frame->itemsLoading && ShownCodes() == codes; }
+
+    // Logged out, with two rows on display: the key offers the login, which the fixture declines.
+    void ShowRowsLoggedOut() {
+        ShowWatchRowsForTest(*frame, {StockItem{"浦发银行", "600000", "sh"}, StockItem{"平安银行", "000001", "sz"}});
+        FocusWatchRow(0);
+    }
+
+    // Logged in as the demo account, with its default category loaded from the account server.
+    void ShowRealRows() {
+        LogIn();
+        frame->ShowWatchListView(false, true);
+        // Rows of the account carry their codes; rows put on display by a test do not.
+        // The view settles once the first quotes of its rows are in (a load may run again before that).
+        ASSERT_TRUE(PumpUntil([&] {
+            return ShowsCodes({"600000", "000001"}) && frame->nav.quoteCache.count("600000") &&
+                   frame->nav.quoteCache.count("000001");
+        }, 8000)) << StatusText();
+    }
+
+    void FocusWatchRow(int row) {
+        frame->watchList->SetSelection(row);
+        frame->watchList->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+    }
+
+    static bool ModalShown() {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(w);
+            if (dialog && dialog->IsModal()) return true;
+        }
+        return false;
+    }
+
+    int RowOfCode(const std::string& code) const {
+        const std::vector<std::string> codes = ShownCodes();
+        auto it = std::find(codes.begin(), codes.end(), code);
+        return it == codes.end() ? -1 : static_cast<int>(it - codes.begin());
     }
 
     static std::unique_ptr<StandinServer> standin;

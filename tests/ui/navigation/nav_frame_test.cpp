@@ -429,16 +429,8 @@ TEST_F(NavFrameTest, ScreenshotOfANavigationList) {
     ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 1 && !frame->nav.newsRows.empty(); }, 5000));
     frame->Raise();
     PumpEvents(500);
-    GdkWindow* window = gtk_widget_get_window(static_cast<GtkWidget*>(frame->GetHandle()));
-    ASSERT_NE(window, nullptr);
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window), gdk_window_get_height(window));
-    ASSERT_NE(shot, nullptr);
-    const std::string dir = std::string(KQ_BIN_DIR) + "/../artifacts";
-    std::filesystem::create_directories(dir);
-    const std::string path = dir + "/main_window_navigation.png";
-    ASSERT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr));
-    g_object_unref(shot);
-    EXPECT_GT(std::filesystem::file_size(path), 10000u);
+    ASSERT_TRUE(SaveWindowPicture(frame, "main_window_navigation.png"));
+    EXPECT_GT(std::filesystem::file_size(std::string(KQ_BIN_DIR) + "/../artifacts/main_window_navigation.png"), 10000u);
 }
 
 }  // namespace
@@ -512,64 +504,50 @@ TEST_F(NavFrameTest, SpokenQuoteOfTheSelectedWatchStockFillsTheQuoteCacheAndTheR
 
 namespace {
 
-// Disabled: since the account views landed, the login the Ctrl keys ask for opens a modal login window
-// that this test does not answer yet.
-TEST_F(NavFrameTest, DISABLED_CtrlKeysOnAWatchRowNeedASessionAndSendOneMoveAtATime) {
-    frame->watchStocks = {StockItem{"浦发银行", "600000", "sh"}, StockItem{"平安银行", "000001", "sz"}};
-    frame->ShowWatchListView(false, true);
-    frame->watchList->SetSelection(0);
-    frame->watchList->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
-    const size_t lookupsBefore = standin->Server("api").RequestsTo("/api/v1/watchlist/items").size();
-    wxUIActionSimulator sim;
-    // Without a session every Ctrl key offers the login first and sends nothing.
-    sim.Char(WXK_DOWN, wxMOD_CONTROL);
-    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "「会员登录」功能尚未接入"; }, 2000)) << StatusText();
-    EXPECT_FALSE(frame->nav.watchMoveBusy);
-
-    frame->userId = 7;
-    frame->sessionToken = "not-a-session";
-    sim.Char(WXK_DOWN, wxMOD_CONTROL);
-    sim.Char(WXK_DOWN, wxMOD_CONTROL);
-    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "下移失败"; }, 5000)) << StatusText();
-    EXPECT_FALSE(frame->nav.watchMoveBusy);
-    EXPECT_EQ(standin->Server("api").RequestsTo("/api/v1/watchlist/items").size(), lookupsBefore + 1);
-    EXPECT_EQ(frame->watchList->GetSelection(), 0);
-}
-
-}  // namespace
-
-namespace {
-
-// Answers the message box that is shown when fn runs; returns its title.
-std::string AnswerMessageBox(int response) {
+// A message box answered from inside its loop: what it showed.
+struct AnsweredBox {
+    bool answered = false;
     std::string title;
+    std::string text;
+};
+
+// Looks for a shown message box every 50 ms while `leftMs` lasts, and answers the first one it finds.
+void AnswerMessageBoxWhenShown(const std::shared_ptr<AnsweredBox>& box, int response, int leftMs) {
     GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next) {
-        if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) {
-            const char* t = gtk_window_get_title(GTK_WINDOW(w->data));
-            title = t ? t : "";
-            gtk_dialog_response(GTK_DIALOG(w->data), response);
-        }
+    for (GList* w = windows; w && !box->answered; w = w->next) {
+        if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+        const char* title = gtk_window_get_title(GTK_WINDOW(w->data));
+        gchar* text = nullptr;
+        g_object_get(G_OBJECT(w->data), "text", &text, nullptr);
+        box->title = title ? title : "";
+        box->text = text ? text : "";
+        g_free(text);
+        box->answered = true;
+        gtk_dialog_response(GTK_DIALOG(w->data), response);
     }
     g_list_free(windows);
-    return title;
+    if (box->answered || leftMs <= 0) return;
+    RunLater([box, response, leftMs] { AnswerMessageBoxWhenShown(box, response, leftMs - 50); }, 50);
+}
+
+std::shared_ptr<AnsweredBox> AnswerNextMessageBox(int response, int withinMs = 5000) {
+    auto box = std::make_shared<AnsweredBox>();
+    RunLater([box, response, withinMs] { AnswerMessageBoxWhenShown(box, response, withinMs); }, 50);
+    return box;
 }
 
 TEST_F(NavFrameTest, StrategyResearchAsksForTheRiskConfirmationFirst) {
     frame->ShowNavRoot(false);
-    std::string title;
-    RunLater([&] { title = AnswerMessageBox(GTK_RESPONSE_CANCEL); }, 300);
+    auto box = AnswerNextMessageBox(GTK_RESPONSE_CANCEL);
     ASSERT_TRUE(Activate("策略投研"));
-    EXPECT_EQ(title, "风险提示");
+    EXPECT_EQ(box->title, "风险提示");
     EXPECT_EQ(StatusText(), "已取消进入策略投研");
     EXPECT_EQ(frame->listLevel, 0);
     EXPECT_EQ(SelectedText(frame->navList), "策略投研");
 
-    title.clear();
-    RunLater([&] { title = AnswerMessageBox(GTK_RESPONSE_OK); }, 300);
+    box = AnswerNextMessageBox(GTK_RESPONSE_OK);
     ASSERT_TRUE(Activate("策略投研"));
-    EXPECT_EQ(title, "风险提示");
+    EXPECT_EQ(box->title, "风险提示");
     EXPECT_EQ(frame->nav.navCategory, "策略投研");
     EXPECT_EQ(Rows(frame->navList), NavCategoryEntries("策略投研", false));
 }
@@ -645,24 +623,93 @@ TEST_F(NavFrameTest, ContentSettersKeepTheirRulesOnErrorsAndEmptyResults) {
 }
 
 // Disabled: the login the Delete key asks for now opens the modal login window, which this test does not answer yet.
-TEST_F(NavFrameTest, DISABLED_DeleteOnAWatchRowAsksFirst) {
-    frame->watchStocks = {StockItem{"浦发银行", "600000", "sh"}};
-    frame->ShowWatchListView(false, true);
-    frame->watchList->SetSelection(0);
-    frame->watchList->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
-    frame->userId = 7;
-    frame->sessionToken = "not-a-session";
+TEST_F(NavFrameTest, CtrlKeysOnAWatchRowNeedASessionAndSendOneMoveAtATime) {
     wxUIActionSimulator sim;
-    std::string title;
-    RunLater([&] { title = AnswerMessageBox(GTK_RESPONSE_CANCEL); }, 300);
+    // Without a session every Ctrl key offers the login first, whatever the key, and sends nothing.
+    ShowRowsLoggedOut();
+    const int offered = loginDecliner.declined;
+    // Ctrl alone (a screen reader's key to silence speech) is no combination and asks for nothing.
+    sim.KeyDown(WXK_CONTROL);
+    sim.KeyUp(WXK_CONTROL);
+    PumpEvents(300);
+    EXPECT_EQ(loginDecliner.declined, offered);
+    sim.Char(WXK_DOWN, wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return loginDecliner.declined == offered + 1 && !ModalShown(); }, 3000));
+    FocusWatchRow(0);
+    sim.Char(WXK_PAGEDOWN, wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return loginDecliner.declined == offered + 2 && !ModalShown(); }, 3000));
+    PumpEvents(200);
+    EXPECT_EQ(MoveRequestCount(), 0u);
+    EXPECT_FALSE(frame->nav.watchMoveBusy);
+
+    ShowRealRows();
+    const std::string first = "600000";
+    const std::string second = "000001";
+
+    // Two quick presses: the second is swallowed while the first move is in flight.
+    FocusWatchRow(0);
+    sim.Char(WXK_DOWN, wxMOD_CONTROL);
+    sim.Char(WXK_DOWN, wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsCodes({second, first}); }, 8000)) << StatusText();
+    PumpEvents(300);
+    EXPECT_EQ(ItemRequests("POST", "/move-down").size(), 1u);
+    EXPECT_EQ(MoveRequestCount(), 1u);
+    EXPECT_FALSE(frame->nav.watchMoveBusy);
+
+    // Each reordering key sends its own move for the selected stock, and the reload shows the new order.
+    struct Move {
+        int key;
+        const char* path;
+        std::vector<std::string> order;
+    };
+    const Move moves[] = {{WXK_UP, "/move-up", {first, second}},
+                          {WXK_END, "/move-bottom", {second, first}},
+                          {WXK_HOME, "/move-top", {first, second}}};
+    for (const Move& move : moves) {
+        SCOPED_TRACE(move.path);
+        const size_t before = MoveRequestCount();
+        FocusWatchRow(RowOfCode(first));
+        sim.Char(move.key, wxMOD_CONTROL);
+        EXPECT_TRUE(PumpUntil([&] { return ShowsCodes(move.order); }, 8000)) << StatusText();
+        EXPECT_EQ(ItemRequests("POST", move.path).size(), 1u);
+        EXPECT_EQ(MoveRequestCount(), before + 1);
+    }
+    EXPECT_EQ(loginDecliner.declined, offered + 2);
+}
+
+TEST_F(NavFrameTest, DeleteOnAWatchRowAsksFirst) {
+    wxUIActionSimulator sim;
+    // Without a session Delete offers the login and asks nothing.
+    ShowRowsLoggedOut();
+    const int offered = loginDecliner.declined;
+    auto unexpected = AnswerNextMessageBox(GTK_RESPONSE_CANCEL, 1500);
     sim.Char(WXK_DELETE);
-    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "已取消删除"; }, 3000)) << StatusText();
-    EXPECT_EQ(title, "删除自选");
-    RunLater([&] { title = AnswerMessageBox(GTK_RESPONSE_OK); }, 300);
+    EXPECT_TRUE(PumpUntil([&] { return loginDecliner.declined == offered + 1 && !ModalShown(); }, 3000));
+    PumpUntil([&] { return unexpected->answered; }, 1600);
+    EXPECT_FALSE(unexpected->answered) << unexpected->title;
+
+    ShowRealRows();
+    FocusWatchRow(RowOfCode("600000"));
+    auto box = AnswerNextMessageBox(GTK_RESPONSE_CANCEL);
     sim.Char(WXK_DELETE);
-    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "删除失败"; }, 5000)) << StatusText();
-    EXPECT_EQ(frame->watchStocks.size(), 1u);
+    EXPECT_TRUE(PumpUntil([&] { return box->answered && LastStatus() == "已取消删除"; }, 5000)) << StatusText();
+    EXPECT_EQ(box->title, "删除自选");
+    EXPECT_EQ(box->text, "确认要删除 浦发银行 吗？");
+    EXPECT_TRUE(ItemRequests("DELETE", "").empty());
+
+    box = AnswerNextMessageBox(GTK_RESPONSE_OK);
+    sim.Char(WXK_DELETE);
+    EXPECT_TRUE(PumpUntil([&] { return box->answered && ShowsCodes({"000001"}); }, 8000)) << StatusText();
+    EXPECT_EQ(ItemRequests("DELETE", "").size(), 1u);
+    EXPECT_TRUE(std::none_of(frame->watchStocks.begin(), frame->watchStocks.end(),
+                             [](const StockItem& s) { return s.code.find("600000") != std::string::npos; }));
+    EXPECT_EQ(loginDecliner.declined, offered + 1);
+
+    // The suite's stand-in is shared: the account gets its stock back.
+    auto restored = std::make_shared<bool>(false);
+    frame->apiClient.AddWatchItem(frame->userId, frame->sessionToken, "600000", "浦发银行",
+                                  [restored](const ApiResponse&) { wxTheApp->CallAfter([restored] { *restored = true; }); });
+    EXPECT_TRUE(PumpUntil([restored] { return *restored; }, 5000));
 }
 
 }  // namespace
