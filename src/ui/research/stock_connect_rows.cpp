@@ -38,13 +38,13 @@ ConnectListView TableView(std::vector<std::string> fixedLines, const std::vector
                           RecordLine recordLine) {
     ConnectListView view;
     view.lines = std::move(fixedLines);
+    const size_t fixedCount = view.lines.size();
     for (const std::string& line : lines) {
         const std::vector<std::string> words = SplitIntoWords(line);
         if (words.empty()) continue;
         view.lines.push_back(recordLine(words));
-        ++view.records;
     }
-    if (view.records == 0) view.lines = {kNoRows};
+    if (view.lines.size() == fixedCount) view.lines = {kNoRows};
     return view;
 }
 
@@ -81,11 +81,6 @@ std::string LookupStockNameForCode(const std::string& code, const StockNameFinde
 }
 
 std::string ConnectFailureLine(const std::string& error) { return "获取失败: " + FormatApiErrorMessage(error); }
-
-std::string ConnectLoadedStatus(const std::string& table, const ConnectListView& view) {
-    if (view.records == 0) return kNoRows;
-    return table + "，共 " + std::to_string(view.records) + " 条";
-}
 
 ConnectListView MakeConnectFailureView(const std::string& error) {
     const std::string failure = ConnectFailureLine(error);
@@ -171,13 +166,14 @@ ConnectListView MakeHsgtEligibleView(const std::vector<std::string>& shanghaiLin
                                      const StockNameFinder& findInCache) {
     if (!error.empty()) return MakeConnectFailureView(error);
     ConnectListView view;
+    size_t records = 0;
     auto append = [&](const std::vector<std::string>& lines) {
         for (const std::string& line : lines) {
             const std::vector<std::string> words = SplitIntoWords(line);
             if (words.empty()) continue;
             view.lines.push_back("代码:" + words[0] + "，名称:" + LookupStockNameForCode(words[0], findInCache) +
                                  "，纳入日期:" + ValueOrDash(words, "纳入日期:"));
-            ++view.records;
+            ++records;
         }
     };
     view.lines.push_back("字段说明: 代码=证券代码，名称=证券名称，纳入日期=纳入沪深通日期");
@@ -188,7 +184,7 @@ ConnectListView MakeHsgtEligibleView(const std::vector<std::string>& shanghaiLin
     view.lines.push_back("市场: 深股通");
     view.lines.push_back("表头: 代码 | 名称 | 纳入日期");
     append(shenzhenLines);
-    if (view.records == 0) view.lines.push_back(kNoRows);
+    if (records == 0) view.lines.push_back(kNoRows);
     return view;
 }
 

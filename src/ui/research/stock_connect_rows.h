@@ -9,17 +9,12 @@
 
 #include "ui/navigation/structured_table_dialog.h"
 
-// What a main-list table shows: the lines for the main list, the text for the status line where the
-// answer needs one (a failure, a hint), and how many record lines the table holds.
+// What a main-list table shows: the lines for the main list, and the text for the status line (empty
+// when the status line is left as it is).
 struct ConnectListView {
     std::vector<std::string> lines;
     std::string status;
-    size_t records = 0;
 };
-
-// The status line once a table's rows are shown without a status of their own: how many records the
-// table (its entry label) holds, or "暂无数据".
-std::string ConnectLoadedStatus(const std::string& table, const ConnectListView& view);
 
 // The name stored in the instrument index under a lower-case key, or an empty text.
 using StockNameFinder = std::function<std::string(const std::string& key)>;

@@ -72,33 +72,29 @@ StockNameFinder NameFinder(const MainFrame* frame) {
     return [frame](const std::string& key) { return frame->FindStockNameInCache(key); };
 }
 
-// The status text, when the table has one, then the rows. Without a status of its own the table's rows
-// end the load by saying what the list holds, instead of leaving the entry's "拉取中..." behind.
-void ShowConnectListView(MainFrame* frame, const std::string& table, const ConnectListView& view) {
+// The status text, when the table has one, then the rows.
+void ShowConnectListView(MainFrame* frame, const ConnectListView& view) {
     if (!view.status.empty()) frame->ShowStatusMessage(Utf8ToWx(view.status));
     frame->ShowTextRows(view.lines);
-    if (view.status.empty() && !frame->WatchViewOnDisplay()) {
-        frame->ShowStatusMessage(Utf8ToWx(ConnectLoadedStatus(table, view)));
-    }
 }
 
 }  // namespace
 
 void MainFrame::FillNorthSouthFlowList(const ConnectResult& result) {
-    ShowConnectListView(this, "资金动向历史", MakeNorthSouthFlowView(result.lines, result.error));
+    ShowConnectListView(this, MakeNorthSouthFlowView(result.lines, result.error));
 }
 
 void MainFrame::FillConnectTopTradesList(const ConnectResult& result) {
-    ShowConnectListView(this, "成交TOP10", MakeConnectTopTradesView(result.lines, result.error,
+    ShowConnectListView(this, MakeConnectTopTradesView(result.lines, result.error,
                                                        NameFinder(this)));
 }
 
 void MainFrame::FillConnectDailyDealsList(const ConnectResult& result) {
-    ShowConnectListView(this, "每日统计", MakeConnectDailyDealsView(result.beginDate, result.endDate, result.lines, result.error));
+    ShowConnectListView(this, MakeConnectDailyDealsView(result.beginDate, result.endDate, result.lines, result.error));
 }
 
 void MainFrame::FillConnectHoldingChangeList(const ConnectResult& result) {
-    ShowConnectListView(this, "日持股变化", MakeConnectHoldingChangeView(
+    ShowConnectListView(this, MakeConnectHoldingChangeView(
                                   result.code, result.beginDate, result.endDate, result.lines, result.error,
                                   NameFinder(this)));
 }
@@ -119,12 +115,12 @@ void MainFrame::OnShConnectConstituentsLoaded(const std::weak_ptr<int32_t>& toke
 
 void MainFrame::ShowHsgtEligibleList(const std::vector<std::string>& shanghaiLines,
                                      const std::vector<std::string>& shenzhenLines, const std::string& error) {
-    ShowConnectListView(this, "沪深通标的", MakeHsgtEligibleView(shanghaiLines, shenzhenLines, error,
+    ShowConnectListView(this, MakeHsgtEligibleView(shanghaiLines, shenzhenLines, error,
                                                    NameFinder(this)));
 }
 
 void MainFrame::OnConnectConstituentsFailed(const std::string& error) {
-    ShowConnectListView(this, "沪深通标的", MakeConnectFailureView(error));
+    ShowConnectListView(this, MakeConnectFailureView(error));
 }
 
 std::string MainFrame::FindStockNameInCache(const std::string& key) const {

@@ -102,29 +102,6 @@ TEST(StockConnectListViews, EmptyAndFailedAnswers) {
     }
 }
 
-TEST(StockConnectListViews, TheLoadedStatusCountsTheRecordLines) {
-    struct Case {
-        const char* name;
-        ConnectListView view;
-        const char* table;
-        const char* status;
-    };
-    const Case cases[] = {
-        {"two records, one blank line", MakeNorthSouthFlowView({"2024-01-09 北向:1", "   ", "2024-01-10"}, ""),
-         "资金动向历史", "资金动向历史，共 2 条"},
-        {"blank lines only", MakeConnectTopTradesView({" "}, "", kIndex), "成交TOP10", "暂无数据"},
-        {"holdings: the framing lines are no records",
-         MakeConnectHoldingChangeView("300628", "20231217", "20240116", {"2024-01-02 300628"}, "", kIndex),
-         "日持股变化", "日持股变化，共 1 条"},
-        {"holdings: no lines", MakeConnectHoldingChangeView("300628", "20231217", "20240116", {}, "", kIndex),
-         "日持股变化", "暂无数据"},
-        {"eligible: both exchanges", MakeHsgtEligibleView({"600519"}, {"000001", "000002"}, "", kIndex), "沪深通标的",
-         "沪深通标的，共 3 条"},
-        {"eligible: none", MakeHsgtEligibleView({""}, {}, "", kIndex), "沪深通标的", "暂无数据"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ConnectLoadedStatus(c.table, c.view), c.status) << c.name;
-}
-
 TEST(StockConnectListViews, DailyDealsShowEachLabelledValue) {
     const ConnectListView view = MakeConnectDailyDealsView(
         "20240101", "20240116", {"2024-01-02 买入额:600 卖出额:580 买入笔数:1200000 卖出笔数:1150000"}, "");

@@ -79,12 +79,8 @@ TEST_F(StockConnectTablesTest, EachTableFillsTheMainListWithItsLinesAndNames) {
         EXPECT_EQ(LastStatus(), "拉取中...") << c.label;
         ASSERT_TRUE(PumpUntil([&] { return Shows(c.expected.back()); }, 8000)) << c.label << "\n" << Rows().size();
         for (const std::string& line : c.expected) EXPECT_TRUE(Shows(line)) << c.label << ": " << line;
-        // Once the rows are there the status line says what the list holds, not "拉取中..." any more.
-        size_t records = 0;
-        for (const std::string& row : Rows()) {
-            records += row.rfind("日期:", 0) == 0 || (row.rfind("代码:", 0) == 0 && row.rfind("代码: ", 0) != 0);
-        }
-        EXPECT_EQ(LastStatus(), std::string(c.label) + "，共 " + std::to_string(records) + " 条");
+        // Success leaves the navigation's status as it was.
+        EXPECT_EQ(LastStatus(), "拉取中...") << c.label;
         EXPECT_EQ(frame->ActiveContentList()->GetSelection(), 0) << c.label;
     }
     EXPECT_TRUE(Played("enter_list"));
