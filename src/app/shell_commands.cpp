@@ -121,6 +121,12 @@ void MainFrame::OnFrameCharHook(wxKeyEvent& event) {
         }
         return;
     }
+    // The watch view's rule for Ctrl keys holds here too, before this hook acts on any of them: none acts
+    // while a move is on its way, and each needs a session first. Ctrl alone is no combination.
+    if (event.ControlDown() && key != WXK_CONTROL && watchFocused && IsWatchCategoryActive() && selectedWatchStock()) {
+        if (nav.watchMoveBusy) return;
+        if (!EnsureLoggedIn()) return;
+    }
     if ((key == 'J' || key == 'j') && event.ControlDown() && watchFocused) {
         if (const StockItem* stock = selectedWatchStock()) {
             ShowRealtimeTradesDialog(*stock);

@@ -82,6 +82,17 @@ TEST_F(FrameTest, CtrlCCopiesTheSelectedWatchCode) {
     ShowWatchRowsForTest(*frame, {StockItem{"浦发银行", "600000", "sh"}});
     frame->watchList->SetFocus();
     ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+    {
+        // Without a session the Ctrl key on a watch row offers the login and copies nothing.
+        ScopedLoginDecliner login;
+        SendKey(frame->watchList, 'C', wxMOD_CONTROL);
+        EXPECT_EQ(login.decliner.declined, 1);
+        EXPECT_NE(StatusText(), "已复制股票代码: 600000");
+    }
+    frame->userId = 7;
+    frame->sessionToken = "test-session";
+    frame->watchList->SetFocus();
+    ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
     SendKey(frame->watchList, 'C', wxMOD_CONTROL);
     EXPECT_EQ(StatusText(), "已复制股票代码: 600000");
     ASSERT_TRUE(wxTheClipboard->Open());

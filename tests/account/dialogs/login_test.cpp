@@ -63,6 +63,8 @@ TEST_F(AccountFrameTest, LoginDialogChecksFieldsRefusesAWrongPasswordAndSavesThe
     EXPECT_EQ(boxes, (std::vector<std::string>{"提示: 请输入手机号", "提示: 请输入密码", "登录结果: 手机号或密码错误"}));
     // "登录成功" is followed at once by the watchlist load of the new login.
     EXPECT_EQ(StatusText(), "加载自选分类...");
+    // The request is on its way: the stand-in records it when it arrives.
+    EXPECT_TRUE(PumpUntil([this] { return RequestsTo("/api/v1/watchlist/categories") >= 1; }, 5000));
     EXPECT_EQ(RequestsTo("/api/v1/watchlist/categories"), 1u);
     EXPECT_GT(frame->userId, 0);
     EXPECT_EQ(frame->accountNickname, "演示用户");
