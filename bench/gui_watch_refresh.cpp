@@ -10,7 +10,9 @@
 //    parsing. The stand-in's own threads are counted on neither side.
 // Before the passes the window's start-up work is let to end (the GUI thread idling below 1 % of a core)
 // and that idle figure is printed too. Goal: own CPU at most a quarter of the exchange CPU, and one paint
-// of the list per pass, none while the replies arrive.
+// of the list per pass, none while the replies arrive. Sorted by change, the selected stock moves between
+// passes and the list scrolls to follow it; the toolkit's overlay scroll indicator then repaints the list
+// while it fades (GTK_OVERLAY_SCROLLING=0 turns that off and leaves the pass's own paint).
 //
 // Needs an X display (scripts/bench-startup runs it under Xvfb); without one it says so and ends.
 // KQ_BENCH_PASSES=<n> sets the number of passes (default 10).

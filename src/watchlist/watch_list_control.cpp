@@ -45,6 +45,10 @@ WatchListControl::WatchListControl(wxWindow* parent, wxWindowID id)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMargins(0, 0);
     SetBackgroundColour(wxColour(242, 245, 249));
+    // The toolkit's default font and text colour, made the control's own: every paint asks for them (the paint
+    // DC too), and a control without its own builds a new toolkit widget to find them each time.
+    SetOwnFont(GetFont());
+    SetOwnForegroundColour(GetForegroundColour());
     SetWindowAccessible(this, std::make_unique<WatchListAccessible>(this));
     Bind(wxEVT_LEFT_DOWN, &WatchListControl::OnMouseDown, this);
     Bind(wxEVT_RIGHT_DOWN, &WatchListControl::OnMouseDown, this);
@@ -72,6 +76,7 @@ void WatchListControl::AppendTextRow(const std::string& text) {
 void WatchListControl::SetRow(unsigned index, const WatchListRow& row) {
     if (index >= rows.size()) return;
     rows[index] = NormaliseWatchListRow(row);
+    layoutKnown = false;  // its height may have changed
     RefreshAll();
 }
 
@@ -94,17 +99,37 @@ void WatchListControl::SetDetailsVisible(bool visible) {
 }
 
 void WatchListControl::RefreshRows() {
+    if (GetItemCount() != rows.size()) {
+        SetItemCount(rows.size());
+        RefreshAll();
+        return;
+    }
+    // Rows of the number and heights already laid out only need a repaint: setting the count again sets the
+    // scroll bar again, and the toolkit then lays out and draws the whole window once more.
+    std::vector<wxCoord> heights;
+    heights.reserve(rows.size());
+    for (size_t n = 0; n < rows.size(); ++n) heights.push_back(OnMeasureItem(n));
+    if (layoutKnown && heights == laidOutHeights) {
+        Refresh();
+        return;
+    }
     SetItemCount(rows.size());
     RefreshAll();
+    laidOutHeights = std::move(heights);
+    layoutKnown = true;
+}
+
+void WatchListControl::SetItemCount(size_t count) {
+    layoutKnown = false;
+    wxVListBox::SetItemCount(count);
 }
 
 void WatchListControl::SetRows(std::vector<WatchListRow> newRows) {
     for (WatchListRow& row : newRows) row = NormaliseWatchListRow(std::move(row));
     rows = std::move(newRows);
     const int selection = GetSelection();
-    SetItemCount(rows.size());
+    RefreshRows();
     if (selection != wxNOT_FOUND && selection < static_cast<int>(rows.size())) SetSelection(selection);
-    RefreshAll();
 }
 
 wxString WatchListControl::GetRowAccessibleText(int index) const {
@@ -130,11 +155,20 @@ void WatchListControl::UpdateSelectedRowAccessibleText() {
 // ---------------------------------------------------------------------------------------------
 // Drawing. Every size is in DIP, each constant converted on its own.
 
-wxFont WatchListControl::DerivedFont(int pointSize, int weight) const {
+bool WatchListControl::SetFont(const wxFont& font) {
+    derivedFonts.clear();
+    return wxVListBox::SetFont(font);
+}
+
+const wxFont& WatchListControl::DerivedFont(int pointSize, int weight) const {
+    for (const DerivedFontEntry& entry : derivedFonts) {
+        if (entry.pointSize == pointSize && entry.weight == weight) return entry.font;
+    }
     wxFont font = GetFont();
     font.SetPointSize(pointSize);
     font.SetNumericWeight(weight);
-    return font;
+    derivedFonts.push_back({pointSize, weight, font});
+    return derivedFonts.back().font;
 }
 
 wxCoord WatchListControl::OnMeasureItem(size_t n) const {

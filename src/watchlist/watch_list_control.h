@@ -37,8 +37,10 @@ public:
     int GetRowCount() const { return static_cast<int>(rows.size()); }
     void SetDetailsVisible(bool visible);
 
-    // Takes the row count from `rows` and repaints.
+    // Takes the row count and heights from `rows` and repaints.
     void RefreshRows();
+    // Every change of the count goes through here, so RefreshRows knows its layout is no longer the list's.
+    void SetItemCount(size_t count) override;
     // Replaces every row (normalised as AppendRow does); keeps the selection when it is still a row.
     void SetRows(std::vector<WatchListRow> newRows);
 
@@ -53,6 +55,8 @@ public:
     // The selected row's accessible text becomes its fresh quote phrase (its bare text for other rows).
     void UpdateSelectedRowAccessibleText();
 
+    bool SetFont(const wxFont& font) override;
+
 protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
     wxCoord OnMeasureItem(size_t n) const override;
@@ -62,8 +66,20 @@ private:
     void DrawQuoteCard(wxDC& dc, const wxRect& rect, const WatchListRow& row, bool selected) const;
     void DrawDetailCard(wxDC& dc, const wxRect& rect, const WatchListRow& row, bool selected) const;
     void DrawSignedValueText(wxDC& dc, const std::string& text, int left, int top, int32_t trend, bool bold) const;
-    wxFont DerivedFont(int pointSize, int weight) const;
+    // The control's font at another size and weight; a paint uses a few of them on every row, so each is made
+    // once and kept until the font is set.
+    const wxFont& DerivedFont(int pointSize, int weight) const;
+    struct DerivedFontEntry {
+        int pointSize;
+        int weight;
+        wxFont font;
+    };
+    mutable std::vector<DerivedFontEntry> derivedFonts;
     void SendActivation();
+    // The row heights of the last layout that RefreshRows made; any other change of the count or of a row
+    // makes the next RefreshRows lay out again.
+    std::vector<wxCoord> laidOutHeights;
+    bool layoutKnown = false;
 
     void OnMouseDown(wxMouseEvent& event);
     void OnLeftDClick(wxMouseEvent& event);

@@ -273,12 +273,16 @@ void MainFrame::RefreshWatchQuotes() {
     }
     auto pass = std::make_shared<WatchQuotePass>();
     pass->outstanding = static_cast<int32_t>(stocks.size());
+    pass->Expect(stocks.size());
     MainFrame* self = this;
     std::weak_ptr<int32_t> token = lifetimeToken;
     for (const StockItem& stock : stocks) {
         apiClient.FetchRealtimeQuote(stock, [self, token, pass, stock](const QuoteData& quote, const std::string& error) {
-            QueueToFrame(self, token, [self, pass, stock, quote, error] {
-                self->HandleWatchQuoteRefresh(pass, stock, quote, error);
+            if (!pass->Arrive(WatchQuoteReply{stock, quote, error})) return;
+            QueueToFrame(self, token, [self, pass] {
+                for (const WatchQuoteReply& reply : pass->TakeArrived()) {
+                    self->HandleWatchQuoteRefresh(pass, reply.stock, reply.quote, reply.error);
+                }
             });
         });
     }

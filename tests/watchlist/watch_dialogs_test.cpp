@@ -178,7 +178,9 @@ TEST_F(WatchTest, AlertsWaitWhileTheWindowIsInactiveAndTwoFiringTogetherOpenOneP
             click.SetEventObject(button);
             button->ProcessWindowEvent(click);
             counts.push_back(list->GetCount());
-            if (counts.size() == 2) EXPECT_EQ(frame->alerts.size(), 1u);
+            if (counts.size() == 2) {
+                EXPECT_EQ(frame->alerts.size(), 1u);
+            }
         }
         d->EndModal(wxID_OK);
     });

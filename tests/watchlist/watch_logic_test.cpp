@@ -2,9 +2,13 @@
 // their ties, selection memory, alert checks and texts, broadcast rotation and interval, category rows.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <thread>
 
+#include "watchlist/watch_frame_types.h"
 #include "watchlist/watch_list_control.h"
 #include "watchlist/watch_logic.h"
 
@@ -167,6 +171,43 @@ TEST(WatchQuotes, CacheLookupFindsOtherCodeForms) {
     EXPECT_FALSE(watch::FindQuoteInCache(cache, {"", "600000", ""}, nullptr));
 }
 
+// The replies of a pass arrive on several workers at once: exactly the one that completes the pass hands
+// over, and the hand-off finds every reply.
+TEST(WatchQuotes, OnlyTheReplyThatCompletesAPassHandsOver) {
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 50;
+    WatchQuotePass pass;
+    pass.Expect(kThreads * kPerThread);
+    std::atomic<int> handOvers{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&pass, &handOvers, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                WatchQuoteReply reply;
+                reply.stock.code = std::to_string(t * kPerThread + i);
+                if (pass.Arrive(std::move(reply))) handOvers.fetch_add(1);
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+    EXPECT_EQ(handOvers.load(), 1);
+    std::vector<WatchQuoteReply> replies = pass.TakeArrived();
+    ASSERT_EQ(replies.size(), static_cast<size_t>(kThreads * kPerThread));
+    std::set<std::string> codes;
+    for (const WatchQuoteReply& reply : replies) codes.insert(reply.stock.code);
+    EXPECT_EQ(codes.size(), replies.size());
+    EXPECT_TRUE(pass.TakeArrived().empty());
+
+    // A pass of one: its only reply hands over; a reply short of the count does not.
+    WatchQuotePass single;
+    single.Expect(1);
+    EXPECT_TRUE(single.Arrive({}));
+    WatchQuotePass pair;
+    pair.Expect(2);
+    EXPECT_FALSE(pair.Arrive({}));
+    EXPECT_TRUE(pair.Arrive({}));
+}
+
 TEST(WatchListRows, Normalisation) {
     WatchListRow nameOnly;
     nameOnly.name = "名称";
@@ -202,7 +243,9 @@ TEST(Alerts, PriceInputAcceptsOnlyWholeFiniteNumbersAboveZero) {
     for (const Case& c : cases) {
         double value = -1;
         EXPECT_EQ(watch::ParseAlertPrice(c.text, &value), c.ok) << c.text;
-        if (c.ok) EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
     }
 }
 

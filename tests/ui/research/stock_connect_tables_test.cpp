@@ -132,7 +132,9 @@ TEST_F(StockConnectTablesTest, FailedLoadsSayWhyInTheListAndOnTheStatusLine) {
         Start(c.label);
         ASSERT_TRUE(PumpUntil([&] { return LastStatus() == c.status; }, 8000)) << c.label << ": " << LastStatus();
         PumpEvents(50);
-        if (!c.rows.empty()) EXPECT_EQ(Rows(), c.rows) << c.label;
+        if (!c.rows.empty()) {
+            EXPECT_EQ(Rows(), c.rows) << c.label;
+        }
     }
     // The hints of the two tables that explain an empty period.
     Start("每日统计");
