@@ -66,6 +66,11 @@ TEST_F(AccountFrameTest, LoginDialogChecksFieldsRefusesAWrongPasswordAndSavesThe
     // The request is on its way: the stand-in records it when it arrives.
     EXPECT_TRUE(PumpUntil([this] { return RequestsTo("/api/v1/watchlist/categories") >= 1; }, 5000));
     EXPECT_EQ(RequestsTo("/api/v1/watchlist/categories"), 1u);
+    // One load of the new login's watchlist: the categories once, then their items once.
+    EXPECT_TRUE(PumpUntil([this] { return RequestsTo("/api/v1/watchlist/items") >= 1; }, 5000));
+    PumpEvents(1000);
+    EXPECT_EQ(RequestsTo("/api/v1/watchlist/categories"), 1u);
+    EXPECT_EQ(RequestsTo("/api/v1/watchlist/items"), 1u);
     EXPECT_GT(frame->userId, 0);
     EXPECT_EQ(frame->accountNickname, "演示用户");
     const std::string file = LoginFile();
@@ -114,12 +119,20 @@ TEST_F(AccountFrameTest, ReplyThatNamesNoUserOrNoTokenLogsNobodyIn) {
 TEST_F(AccountFrameTest, NextStartLogsInByItselfAndLogoutForgetsTheSavedLogin) {
     LogIn(true, true);
     const size_t loginsBefore = RequestsTo("/api/v1/auth/login");
+    ASSERT_TRUE(PumpUntil([this] { return RequestsTo("/api/v1/watchlist/items") >= 1; }, 5000));
+    PumpEvents(500);
+    const size_t itemLoadsBefore = RequestsTo("/api/v1/watchlist/items");
     Restart();
     ASSERT_TRUE(PumpUntil([this] { return frame->loggedIn; }, 10000)) << StatusText();
     EXPECT_EQ(RequestsTo("/api/v1/auth/login"), loginsBefore + 1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(StatusText(), "加载自选分类...");
     EXPECT_EQ(frame->accountPhone, kDemoPhone);
+    // One load of the watchlist for the start's login, though the start also opens the watch view.
+    EXPECT_TRUE(PumpUntil([&] { return RequestsTo("/api/v1/watchlist/items") > itemLoadsBefore; }, 5000));
+    PumpEvents(1000);
+    EXPECT_EQ(RequestsTo("/api/v1/auth/login"), loginsBefore + 1);
+    EXPECT_EQ(RequestsTo("/api/v1/watchlist/items"), itemLoadsBefore + 1);
 
     // The account centre's "退出" closes it, then logs out.
     RunLater([] {
