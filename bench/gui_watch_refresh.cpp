@@ -51,6 +51,7 @@
 #include "speech/sound_cues.h"
 #include "speech/status_line.h"
 #include "standin/standin_server.h"
+#include "standin/tencent_records.h"
 #include "support/loopback_server.h"
 #include "watchlist/watch_list_control.h"
 #include "watchlist/watch_logic.h"
@@ -122,13 +123,8 @@ bool PumpUntil(Condition condition, int timeoutMs) {
 // A Tencent quote record for `prefixed` (sh600101) from the stand-in's 600000 record, its price moving by
 // `step` so that every pass brings changed quotes, as a trading day does.
 std::string QuoteRecord(const std::string& fixture, const std::string& prefixed, int64_t step) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t tilde; (tilde = fixture.find('~', start)) != std::string::npos; start = tilde + 1) {
-        fields.push_back(fixture.substr(start, tilde - start));
-    }
-    fields.push_back(fixture.substr(start));
-    if (fields.size() < 33) return fixture;
+    std::vector<std::string> fields = SplitTencentRecord(fixture);
+    if (!IsTencentQuoteRecord(fields)) return fixture;
     const std::string digits = prefixed.substr(2);
     const double previousClose = 5.0 + static_cast<double>(std::atoi(digits.c_str()) % 97) / 4.0;
     const int64_t phase = (step + std::atoi(digits.c_str())) % 41 - 20;  // -10 % .. +10 %
@@ -136,17 +132,10 @@ std::string QuoteRecord(const std::string& fixture, const std::string& prefixed,
     char buffer[32];
     fields[0] = "v_" + prefixed + "=\"1";
     fields[2] = digits;
-    std::snprintf(buffer, sizeof buffer, "%.2f", price);
-    fields[3] = buffer;
     std::snprintf(buffer, sizeof buffer, "%.2f", previousClose);
     fields[4] = buffer;
-    std::snprintf(buffer, sizeof buffer, "%.2f", price - previousClose);
-    fields[31] = buffer;
-    std::snprintf(buffer, sizeof buffer, "%.2f", (price - previousClose) / previousClose * 100);
-    fields[32] = buffer;
-    std::string out = fields[0];
-    for (size_t i = 1; i < fields.size(); ++i) out += "~" + fields[i];
-    return out;
+    SetTencentPrice(fields, price, previousClose);
+    return JoinTencentRecord(fields);
 }
 
 // The list's own drawing of its visible rows, into a bitmap: what a repaint costs apart from the toolkit's

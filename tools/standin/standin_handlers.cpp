@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/tencent_records.h"
 #include "support/account_server.h"
 
 namespace {
@@ -56,25 +57,12 @@ void InstallAccountService(StandinServer& server) {
 // request for 平安银行 (sz000001) answers the next price of a cycle from the previous close up by 0.5 %
 // steps to +10 %, then back to the previous close. The other fields come from the fixture.
 std::string MovingTencentQuote(const std::string& fixture, int64_t step) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t tilde; (tilde = fixture.find('~', start)) != std::string::npos; start = tilde + 1) {
-        fields.push_back(fixture.substr(start, tilde - start));
-    }
-    fields.push_back(fixture.substr(start));
-    if (fields.size() < 33) return fixture;
+    std::vector<std::string> fields = SplitTencentRecord(fixture);
+    if (!IsTencentQuoteRecord(fields)) return fixture;
     const double previousClose = std::atof(fields[4].c_str());
     const double price = std::round(previousClose * (1.0 + 0.005 * static_cast<double>(step % 21)) * 100.0) / 100.0;
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", price);
-    fields[3] = buffer;
-    std::snprintf(buffer, sizeof buffer, "%.2f", price - previousClose);
-    fields[31] = buffer;
-    std::snprintf(buffer, sizeof buffer, "%.2f", previousClose > 0 ? (price - previousClose) / previousClose * 100 : 0.0);
-    fields[32] = buffer;
-    std::string out = fields[0];
-    for (size_t i = 1; i < fields.size(); ++i) out += "~" + fields[i];
-    return out;
+    SetTencentPrice(fields, price, previousClose);
+    return JoinTencentRecord(fields);
 }
 
 void InstallMovingPrices(StandinServer& server) {
