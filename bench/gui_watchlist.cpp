@@ -39,9 +39,9 @@ const Fixture& Rows() {
 // The watch view's sort value (LookupWatchSortValue): the quote-cache lookup of one sort (exact code, then
 // the other forms of the code).
 bool LookupLikeTheView(watch::QuoteCacheIndex& index, const StockItem& stock, double* pc) {
-    RealtimeQuote quote;
-    if (!index.Find(stock, &quote)) return false;
-    *pc = quote.pc;
+    const RealtimeQuote* quote = index.Find(stock);
+    if (!quote) return false;
+    *pc = quote->pc;
     return true;
 }
 

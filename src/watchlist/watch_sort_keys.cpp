@@ -22,6 +22,7 @@ size_t FirstOf(const std::unordered_map<std::string, size_t>& index, const std::
 void QuoteCacheIndex::BuildOnFirstMiss() {
     built = true;
     entries.reserve(cache.size());
+    firstByBareCode.reserve(cache.size());
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         const std::string bare = SplitStockCode(it->first, nullptr);  // lower case already
         if (!bare.empty()) {
@@ -46,15 +47,11 @@ const std::unordered_map<std::string, size_t>& QuoteCacheIndex::KeysFor(const st
 
 // The first cached entry, in cache order, with the same bare code or the same instrument key as the
 // stock (the code's exact entry before all).
-bool QuoteCacheIndex::Find(const StockItem& stock, RealtimeQuote* out) {
-    if (!out) return false;
+const RealtimeQuote* QuoteCacheIndex::Find(const StockItem& stock) {
     auto exact = cache.find(stock.code);
-    if (exact != cache.end()) {
-        *out = exact->second;
-        return true;
-    }
+    if (exact != cache.end()) return &exact->second;
     const std::string bare = SplitStockCode(stock.code, nullptr);
-    if (bare.empty()) return false;
+    if (bare.empty()) return nullptr;
     if (!built) BuildOnFirstMiss();
     size_t first = FirstOf(firstByBareCode, bare);
     const std::string market = AsciiLower(stock.market);
@@ -65,9 +62,7 @@ bool QuoteCacheIndex::Find(const StockItem& stock, RealtimeQuote* out) {
     } else {
         first = std::min(first, FirstOf(KeysFor(stock.market), MakeInstrumentKey(stock)));
     }
-    if (first == kNone) return false;
-    *out = entries[first]->second;
-    return true;
+    return first == kNone ? nullptr : &entries[first]->second;
 }
 
 }  // namespace watch

@@ -15,7 +15,8 @@ class QuoteCacheIndex {
 public:
     // The cache must outlive the index and stay unchanged while it is used.
     explicit QuoteCacheIndex(const std::map<std::string, RealtimeQuote>& cache) : cache(cache) {}
-    bool Find(const StockItem& stock, RealtimeQuote* out);
+    // The cached quote of the stock (in the cache itself, no copy); null when there is none.
+    const RealtimeQuote* Find(const StockItem& stock);
 
 private:
     using Entry = std::map<std::string, RealtimeQuote>::const_iterator;

@@ -331,9 +331,9 @@ void MainFrame::SortWatchRows() {
 // The cached change percent of a stock, as FindCachedQuote finds its quote.
 bool MainFrame::LookupWatchSortValue(const StockItem& stock, double* changePercent,
                                      watch::QuoteCacheIndex& index) const {
-    RealtimeQuote quote;
-    if (!index.Find(stock, &quote)) return false;
-    if (changePercent) *changePercent = quote.pc;
+    const RealtimeQuote* quote = index.Find(stock);
+    if (!quote) return false;
+    if (changePercent) *changePercent = quote->pc;
     return true;
 }
 

@@ -36,11 +36,12 @@ TEST(WatchSortKeys, IndexedLookupAnswersAsTheCacheLookup) {
     for (size_t c = 0; c < caches.size(); ++c) {
         watch::QuoteCacheIndex index(caches[c]);
         for (const StockItem& stock : stocks) {
-            RealtimeQuote expected, got;
+            RealtimeQuote expected;
             const bool found = watch::FindQuoteInCache(caches[c], stock, &expected);
-            EXPECT_EQ(index.Find(stock, &got), found) << "cache " << c << ", " << stock.code << " in " << stock.market;
-            if (found) {
-                EXPECT_EQ(got.code, expected.code) << "cache " << c << ", " << stock.code;
+            const RealtimeQuote* got = index.Find(stock);
+            EXPECT_EQ(got != nullptr, found) << "cache " << c << ", " << stock.code << " in " << stock.market;
+            if (found && got) {
+                EXPECT_EQ(got->code, expected.code) << "cache " << c << ", " << stock.code;
             }
         }
     }
