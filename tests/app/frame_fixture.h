@@ -1,6 +1,6 @@
 #pragma once
-// A main frame built for real in a scratch data folder, with sound cues recorded and message boxes
-// captured instead of shown.
+// A main frame built for real in a scratch data folder, with sound cues recorded, message boxes captured
+// instead of shown, and (when a fixture asks) speech recorded through the bridges' recording mode.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "app/main_frame.h"
 #include "gui_support.h"
 #include "speech/sound_cues.h"
+#include "speech/speech_engines.h"
 #include "speech/status_line.h"
 #include "standin/standin_server.h"
 #include "support/loopback_server.h"
@@ -58,6 +59,10 @@ protected:
     }
 
     void SetUp() override {
+        if (recordSpeech) {
+            speechRecord = program.path() + "/speech.txt";
+            setenv("KQ_SPEECH_RECORD", speechRecord.c_str(), 1);
+        }
         setenv("XDG_DOCUMENTS_DIR", documents.path().c_str(), 1);
         std::filesystem::create_directories(program.path() + "/sous");
         for (const char* cue : {"close_app", "hide_window", "show_window", "load_window"}) {
@@ -74,6 +79,14 @@ protected:
         });
         frame->Show();
         PumpEvents(200);
+        if (recordSpeech) {
+            // The bridge starts only with a log file to write to, as the program's data folder gives it.
+            frame->speech = std::make_unique<SpeechEngines>(
+                [this](const wxString& caption, const wxString& text) {
+                    boxes.push_back((caption + ": " + text).utf8_string());
+                },
+                KQ_BIN_DIR, [this] { return program.path() + "/boyctrl.log"; });
+        }
     }
 
     void TearDown() override {
@@ -81,6 +94,17 @@ protected:
         PumpUntil([this] { return !frameRef; }, 2000);
         ReplaceAppSoundCues(std::move(previousCues));
         unsetenv("XDG_DOCUMENTS_DIR");
+        if (recordSpeech) unsetenv("KQ_SPEECH_RECORD");
+    }
+
+    // The texts handed to the screen reader's library so far, oldest first, as the record has them.
+    std::vector<std::string> SpokenLines() const {
+        std::vector<std::string> lines;
+        std::ifstream in(speechRecord);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("BoyCtrlSpeakU8\t", 0) == 0) lines.push_back(line);
+        }
+        return lines;
     }
 
     // Logs in through the account endpoints and hands the result to the frame, as the login does (by
@@ -119,6 +143,10 @@ protected:
         return false;
     }
 
+    // Set by a derived fixture's constructor: the frame speaks through the bridges' recording mode, and
+    // every call into the screen reader's library becomes a line of `speechRecord`.
+    bool recordSpeech = false;
+    std::string speechRecord;
     ScratchDir documents;
     ScratchDir program;
     RecordingSoundBackend* sounds = nullptr;

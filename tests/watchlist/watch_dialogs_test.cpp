@@ -246,29 +246,10 @@ TEST_F(WatchTest, AddAlertDialogRefusesWhatIsNoPriceAndManagerDeletes) {
 // is a line of the record.
 class BroadcastTest : public WatchTest {
 protected:
-    void SetUp() override {
-        record = program.path() + "/speech.txt";
-        setenv("KQ_SPEECH_RECORD", record.c_str(), 1);
-        WatchTest::SetUp();
-        // The bridge starts only with a log file to write to, as the program's data folder gives it.
-        frame->speech = std::make_unique<SpeechEngines>([](const wxString&, const wxString&) {}, KQ_BIN_DIR,
-                                                        [this] { return program.path() + "/boyctrl.log"; });
-    }
-    void TearDown() override {
-        WatchTest::TearDown();
-        unsetenv("KQ_SPEECH_RECORD");
-    }
+    BroadcastTest() { recordSpeech = true; }
 
-    // The texts spoken so far, oldest first.
-    std::vector<std::string> Spoken() const {
-        std::vector<std::string> texts;
-        for (const std::string& line : ReadLines(record)) {
-            if (line.rfind("BoyCtrlSpeakU8\t", 0) == 0) texts.push_back(line);
-        }
-        return texts;
-    }
     size_t SpokenAbout(const char* name) const {
-        const std::vector<std::string> texts = Spoken();
+        const std::vector<std::string> texts = SpokenLines();
         return std::count_if(texts.begin(), texts.end(),
                              [name](const std::string& t) { return t.find(name) != std::string::npos; });
     }
@@ -283,7 +264,6 @@ protected:
         }
     }
 
-    std::string record;
 };
 
 TEST_F(BroadcastTest, IntervalModeSpeaksTheQueueInTheOrderOfAdditionAtTheIntervalAndStops) {
@@ -302,8 +282,8 @@ TEST_F(BroadcastTest, IntervalModeSpeaksTheQueueInTheOrderOfAdditionAtTheInterva
     frame->StartAutoBroadcast();
     EXPECT_TRUE(frame->broadcastRunning);
     EXPECT_EQ(StatusText(), "已开启自动播报");
-    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() == 1; }, 20000)) << StatusText();
-    EXPECT_NE(Spoken()[0].find("贵州茅台"), std::string::npos) << Spoken()[0];
+    ASSERT_TRUE(PumpUntil([&] { return SpokenLines().size() == 1; }, 20000)) << StatusText();
+    EXPECT_NE(SpokenLines()[0].find("贵州茅台"), std::string::npos) << SpokenLines()[0];
     frame->StopAutoBroadcast();
     EXPECT_EQ(StatusText(), "已关闭自动播报");
 
@@ -312,20 +292,20 @@ TEST_F(BroadcastTest, IntervalModeSpeaksTheQueueInTheOrderOfAdditionAtTheInterva
     frame->broadcastIntervalSeconds = 1;
     const auto started = std::chrono::steady_clock::now();
     frame->StartAutoBroadcast();
-    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() >= 5; }, 40000)) << StatusText();
+    ASSERT_TRUE(PumpUntil([&] { return SpokenLines().size() >= 5; }, 40000)) << StatusText();
     const auto elapsed = std::chrono::steady_clock::now() - started;
     frame->StopAutoBroadcast();
     EXPECT_GE(elapsed, std::chrono::milliseconds(2800));
-    std::vector<std::string> texts = Spoken();
+    std::vector<std::string> texts = SpokenLines();
     const char* order[] = {"贵州茅台", "贵州茅台", "平安银行", "浦发银行", "贵州茅台"};
     for (size_t i = 0; i < 5; ++i) EXPECT_NE(texts[i].find(order[i]), std::string::npos) << i << ": " << texts[i];
     // Spoken after what is being said, never cutting it off.
-    for (const std::string& line : ReadLines(record)) EXPECT_EQ(line.rfind("BoyCtrlStopSpeaking", 0), std::string::npos) << line;
+    for (const std::string& line : ReadLines(speechRecord)) EXPECT_EQ(line.rfind("BoyCtrlStopSpeaking", 0), std::string::npos) << line;
 
     // Stopped is silent.
-    const size_t after = Spoken().size();
+    const size_t after = SpokenLines().size();
     PumpEvents(2500);
-    EXPECT_EQ(Spoken().size(), after);
+    EXPECT_EQ(SpokenLines().size(), after);
     EXPECT_FALSE(frame->broadcastTimer.IsRunning());
 }
 
@@ -347,7 +327,7 @@ TEST_F(BroadcastTest, AReplyUnderWayWhenStoppedIsNotSpokenAndAFailedQuoteIsRepor
     ASSERT_TRUE(PumpUntil([&] { return StatusText().find("贵州茅台 暂无行情") != std::string::npos; }, 20000))
         << StatusText();
     frame->StopAutoBroadcast();
-    EXPECT_TRUE(Spoken().empty());
+    EXPECT_TRUE(SpokenLines().empty());
 }
 
 TEST_F(BroadcastTest, PriceChangeModeVisitsByCodeAndSpeaksOnlyWhatMoved) {
@@ -356,8 +336,8 @@ TEST_F(BroadcastTest, PriceChangeModeVisitsByCodeAndSpeaksOnlyWhatMoved) {
     frame->StartAutoBroadcast();
     // Each stock is spoken on its first quote, in the codes' order; 平安银行's price moves with every
     // request and is spoken again, the others stay and are not.
-    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() >= 4; }, 40000)) << StatusText();
-    std::vector<std::string> texts = Spoken();
+    ASSERT_TRUE(PumpUntil([&] { return SpokenLines().size() >= 4; }, 40000)) << StatusText();
+    std::vector<std::string> texts = SpokenLines();
     const char* order[] = {"平安银行", "浦发银行", "贵州茅台", "平安银行"};
     for (size_t i = 0; i < 4; ++i) EXPECT_NE(texts[i].find(order[i]), std::string::npos) << i << ": " << texts[i];
     // Once 贵州茅台 was asked again, 浦发银行's second reply has been handled: one request at a time.
@@ -376,7 +356,7 @@ TEST_F(BroadcastTest, RemovingTheNextStockSkipsItAndAModeChangeRestartsAtOnce) {
     frame->OpenBroadcastQueueDialog();
     ASSERT_NE(frame->broadcastQueueList, nullptr);
     frame->StartAutoBroadcast();
-    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() == 1 && !frame->broadcastFetchInFlight; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return SpokenLines().size() == 1 && !frame->broadcastFetchInFlight; }, 20000));
     EXPECT_EQ(frame->broadcastStartButton->GetLabel(), U8("停止播报"));
 
     // 平安银行 is next in the rotation: removed, its turn passes without a request.
@@ -389,8 +369,8 @@ TEST_F(BroadcastTest, RemovingTheNextStockSkipsItAndAModeChangeRestartsAtOnce) {
     frame->OnBroadcastTimer(tick);
     EXPECT_FALSE(frame->broadcastFetchInFlight);
     frame->OnBroadcastTimer(tick);
-    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() == 2 && !frame->broadcastFetchInFlight; }, 20000));
-    EXPECT_NE(Spoken()[1].find("浦发银行"), std::string::npos) << Spoken()[1];
+    ASSERT_TRUE(PumpUntil([&] { return SpokenLines().size() == 2 && !frame->broadcastFetchInFlight; }, 20000));
+    EXPECT_NE(SpokenLines()[1].find("浦发银行"), std::string::npos) << SpokenLines()[1];
     EXPECT_EQ(QuoteRequests("sz000001"), asked);
 
     // Switching to price changes while running restarts the timer at that mode's period and asks at once:
@@ -402,8 +382,8 @@ TEST_F(BroadcastTest, RemovingTheNextStockSkipsItAndAModeChangeRestartsAtOnce) {
     frame->broadcastModeChoice->ProcessWindowEvent(changed);
     EXPECT_EQ(frame->broadcastMode, 1);
     EXPECT_EQ(frame->broadcastTimer.GetInterval(), 2000);
-    ASSERT_TRUE(PumpUntil([&] { return Spoken().size() == 3; }, 20000)) << StatusText();
-    EXPECT_NE(Spoken()[2].find("平安银行"), std::string::npos) << Spoken()[2];
+    ASSERT_TRUE(PumpUntil([&] { return SpokenLines().size() == 3; }, 20000)) << StatusText();
+    EXPECT_NE(SpokenLines()[2].find("平安银行"), std::string::npos) << SpokenLines()[2];
 
     // Clearing the queue stops the broadcast.
     wxButton* clear = FindButton(frame->autoBroadcastDialog, "清空队列");

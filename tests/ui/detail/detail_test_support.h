@@ -32,28 +32,7 @@ inline StockItem Stock(const std::string& name, const std::string& code, const s
 
 class DetailTest : public FrameTest {
 protected:
-    void SetUp() override {
-        speechRecord = program.path() + "/speech.txt";
-        setenv("KQ_SPEECH_RECORD", speechRecord.c_str(), 1);
-        FrameTest::SetUp();
-        frame->speech = std::make_unique<SpeechEngines>([](const wxString&, const wxString&) {}, KQ_BIN_DIR,
-                                                        [this] { return program.path() + "/boyctrl.log"; });
-    }
-    void TearDown() override {
-        FrameTest::TearDown();
-        unsetenv("KQ_SPEECH_RECORD");
-    }
-
-    std::vector<std::string> SpokenLines() const {
-        std::vector<std::string> lines;
-        std::ifstream in(speechRecord);
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("BoyCtrlSpeakU8", 0) == 0) lines.push_back(line);
-        }
-        return lines;
-    }
-
-    std::string speechRecord;
+    DetailTest() { recordSpeech = true; }
 };
 
 // The shown dialog of the main window with this title.
