@@ -15,8 +15,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (auto parse : {ParseLhbBranchDetail, ParseLhbStockDetail, ParseLimitUpPool, ParseConnectDailyDeals,
                        ParseShowapiMarketCalendar, ParseShowapiSectorStocks, ParseScreenOptions, ParseStockSignal,
-                       ParseHotStocks, ParseSinaTopWidget, ParseSectorMoneyFlow})
+                       ParseHotStocks, ParseSinaTopWidget, ParseSectorMoneyFlow, ParseLhbStockBranches,
+                       ParseLhbStockInstitutions, ParseLimitDownPool, ParseBrokenLimitPool, ParseStrongStockPool,
+                       ParseSubNewStockPool, ParseNorthSouthFlow, ParseConnectTopTrades, ParseConnectHoldings,
+                       ParseConnectConstituents, ParseShowapiCategoryTree, ParseSignalTemplates,
+                       ParseHotStockTypes, ParseSinaHotWidget, ParseLimitUpDigest})
         lines(parse);
+    for (int limit : {0, 3}) {
+        fuzz::Calls calls;
+        ParseNewStockList(response, limit, [&calls](const std::vector<std::string>&, const std::string&) { calls.Hit(); });
+        calls.Done();
+    }
+    fuzz::Calls chart;
+    ParseJqkaChartData(response, 30, [&chart](const std::vector<std::string>&, const std::string&) { chart.Hit(); });
+    chart.Done();
+    auto once = [](auto parse) {
+        fuzz::Calls calls;
+        parse(calls);
+        calls.Done();
+    };
+    auto count = [](fuzz::Calls& c) { return [&c](const auto&, const std::string&) { c.Hit(); }; };
+    for (auto parse : {ParseHkRankings, ParseUsRankings, ParseFundRankings, ParseForexRankings})
+        once([&](fuzz::Calls& c) { parse(response, count(c)); });
+    once([&](fuzz::Calls& c) { ParseStockChanges(response, count(c)); });
+    once([&](fuzz::Calls& c) { ParseLhbStats(response, "01", count(c)); });
+    once([&](fuzz::Calls& c) { ParseLhbBranchRanks(response, count(c)); });
+    once([&](fuzz::Calls& c) { ParseStockSectors(response, count(c)); });
+    once([&](fuzz::Calls& c) { ParseInstitutionalStockPool(response, count(c)); });
+    once([&](fuzz::Calls& c) {
+        ParseSmartPicks(response, [&c](const std::string&, int, const std::vector<ZnxgItem>&, const std::string&) {
+            c.Hit();
+        });
+    });
     // The rankings as the client reads them (decimals kept as their text, parsed in place) give the same
     // records and the same error as the plain reading.
     std::vector<EmFundRankingItem> plainRows, textRows;

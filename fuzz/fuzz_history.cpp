@@ -1,4 +1,5 @@
-// K-lines, tick trades, capital flow, chip distribution and indicator histories: one answer each.
+// K-lines of the service and the outside services, code lists, tick trades, capital flow, chip
+// distribution and indicator histories: one answer each.
 #include "api/quotes/history_parsers.h"
 #include "fuzz_support.h"
 
@@ -28,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     once([&](fuzz::Calls& c) { ParseSinaHkKline(response, Count<MinuteKline>(c)); });
     once([&](fuzz::Calls& c) { ParseAShareList(response, 100, Count<StockItem>(c)); });
     once([&](fuzz::Calls& c) { ParseSearchSuggestions(response, Count<StockItem>(c)); });
+    once([&](fuzz::Calls& c) { ParseFundList(response, Count<StockItem>(c)); });
+    once([&](fuzz::Calls& c) { ParseIndexList(response, Count<StockItem>(c)); });
+    once([&](fuzz::Calls& c) { ParseBjStockList(response, Count<StockItem>(c)); });
+    once([&](fuzz::Calls& c) { ParseHkStockList(response, Count<StockItem>(c)); });
+    once([&](fuzz::Calls& c) { ParseTencentKline(response, "sh600000", "qfq", Count<MinuteKline>(c)); });
     once([&](fuzz::Calls& c) {
         ParseChipDistribution(response, [&c](const ChipDistRange&, const ChipDistRange&, const std::string&) { c.Hit(); });
     });
