@@ -29,20 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Calls chart;
     ParseJqkaChartData(response, 30, [&chart](const std::vector<std::string>&, const std::string&) { chart.Hit(); });
     chart.Done();
-    auto once = [](auto parse) {
-        fuzz::Calls calls;
-        parse(calls);
-        calls.Done();
-    };
-    auto count = [](fuzz::Calls& c) { return [&c](const auto&, const std::string&) { c.Hit(); }; };
+    using fuzz::Counting;
     for (auto parse : {ParseHkRankings, ParseUsRankings, ParseFundRankings, ParseForexRankings})
-        once([&](fuzz::Calls& c) { parse(response, count(c)); });
-    once([&](fuzz::Calls& c) { ParseStockChanges(response, count(c)); });
-    once([&](fuzz::Calls& c) { ParseLhbStats(response, "01", count(c)); });
-    once([&](fuzz::Calls& c) { ParseLhbBranchRanks(response, count(c)); });
-    once([&](fuzz::Calls& c) { ParseStockSectors(response, count(c)); });
-    once([&](fuzz::Calls& c) { ParseInstitutionalStockPool(response, count(c)); });
-    once([&](fuzz::Calls& c) {
+        fuzz::Once([&](fuzz::Calls& c) { parse(response, Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseStockChanges(response, Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseLhbStats(response, "01", Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseLhbBranchRanks(response, Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseStockSectors(response, Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseInstitutionalStockPool(response, Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) {
         ParseSmartPicks(response, [&c](const std::string&, int, const std::vector<ZnxgItem>&, const std::string&) {
             c.Hit();
         });

@@ -6,23 +6,10 @@
 #include "api/quotes/snapshot_cache.h"
 #include "fuzz_support.h"
 
-namespace {
-
-template <class... Args>
-std::function<void(const Args&..., const std::string&)> Count(fuzz::Calls& calls) {
-    return [&calls](const Args&..., const std::string&) { calls.Hit(); };
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ApiResponse response = fuzz::Reply(data, size);
-    auto once = [](auto parse) {
-        fuzz::Calls calls;
-        parse(calls);
-        calls.Done();
-    };
-    once([&](fuzz::Calls& c) {
+    using fuzz::Counting;
+    fuzz::Once([&](fuzz::Calls& c) {
         ParseRealtimeQuote(response, [&c](const QuoteData& quote, const std::string& error) {
             c.Hit();
             if (error.empty())
@@ -32,20 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         });
     });
     const StockItem item{"浦发银行", "600000", "sh"};
-    auto rows = [](fuzz::Calls& c) { return Count<std::vector<QuoteDetailRow>>(c); };
-    once([&](fuzz::Calls& c) { ParseQuoteFieldRows(response, item, rows(c)); });
-    once([&](fuzz::Calls& c) { ParseQuoteDetailRows(response, rows(c)); });
-    once([&](fuzz::Calls& c) { ParseFiveLevelQuote(response, rows(c)); });
-    once([&](fuzz::Calls& c) { ParseKeyMetricRows(response, item, rows(c)); });
-    once([&](fuzz::Calls& c) { ParseUsQuoteRows(response, StockItem{"苹果", "AAPL", "us"}, "AAPL", rows(c)); });
-    once([&](fuzz::Calls& c) { ParseRealtimeKeyMetrics(response, Count<RealtimeKeyMetrics>(c)); });
-    once([&](fuzz::Calls& c) { ParseBatchQuotes(response, Count<std::vector<RealtimeQuote>>(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseQuoteFieldRows(response, item, Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseQuoteDetailRows(response, Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseFiveLevelQuote(response, Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseKeyMetricRows(response, item, Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseUsQuoteRows(response, StockItem{"苹果", "AAPL", "us"}, "AAPL", Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseRealtimeKeyMetrics(response, Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseBatchQuotes(response, Counting(c)); });
     // Beijing and STAR replies without a quote object end in an error; the fund road would ask the
     // network again, which a fuzz target must not do.
     static ApiClient client;
     for (const char* market : {"bj", "kc"})
-        once([&](fuzz::Calls& c) {
-            ParseFundQuoteRows(response, client, StockItem{"", "830799", market}, market, rows(c));
+        fuzz::Once([&](fuzz::Calls& c) {
+            ParseFundQuoteRows(response, client, StockItem{"", "830799", market}, market, Counting(c));
         });
     if (response.json) {
         std::vector<StockItem> stocks;
@@ -56,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A snapshot reply into a cache of its own, without the cache file.
     FullQuotesCache cache;
-    once([&](fuzz::Calls& c) {
-        ParseFullQuotes(response, cache, FullQuotesRequest{Count<std::vector<FullQuote>>(c), 0, ""});
+    fuzz::Once([&](fuzz::Calls& c) {
+        ParseFullQuotes(response, cache, FullQuotesRequest{Counting(c), 0, ""});
     });
     return 0;
 }

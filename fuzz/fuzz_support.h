@@ -69,4 +69,17 @@ struct Calls {
     void Done() const { Require(count == 1, "the callback is called exactly once"); }
 };
 
+// A callback of one result and an error text that only counts its calls.
+inline auto Counting(Calls& calls) {
+    return [&calls](const auto&, const std::string&) { calls.Hit(); };
+}
+
+// Runs `parse` with a fresh counter and requires that it answered exactly once.
+template <class Parse>
+void Once(Parse parse) {
+    Calls calls;
+    parse(calls);
+    calls.Done();
+}
+
 }  // namespace fuzz
