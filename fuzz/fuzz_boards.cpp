@@ -21,15 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        ParseConnectConstituents, ParseShowapiCategoryTree, ParseSignalTemplates,
                        ParseHotStockTypes, ParseSinaHotWidget, ParseLimitUpDigest})
         lines(parse);
-    for (int limit : {0, 3}) {
-        fuzz::Calls calls;
-        ParseNewStockList(response, limit, [&calls](const std::vector<std::string>&, const std::string&) { calls.Hit(); });
-        calls.Done();
-    }
-    fuzz::Calls chart;
-    ParseJqkaChartData(response, 30, [&chart](const std::vector<std::string>&, const std::string&) { chart.Hit(); });
-    chart.Done();
     using fuzz::Counting;
+    for (int limit : {0, 3}) fuzz::Once([&](fuzz::Calls& c) { ParseNewStockList(response, limit, Counting(c)); });
+    fuzz::Once([&](fuzz::Calls& c) { ParseJqkaChartData(response, 30, Counting(c)); });
     for (auto parse : {ParseHkRankings, ParseUsRankings, ParseFundRankings, ParseForexRankings})
         fuzz::Once([&](fuzz::Calls& c) { parse(response, Counting(c)); });
     fuzz::Once([&](fuzz::Calls& c) { ParseStockChanges(response, Counting(c)); });

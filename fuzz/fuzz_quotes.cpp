@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (error.empty())
                 fuzz::Require(quote.status == 1 && std::isfinite(quote.p), "a quote without an error was read");
             else
-                fuzz::Require(quote.status == 0 && quote.p == 0 && quote.t.empty(), "a failed quote is a default record");
+                fuzz::Require(quote.status == 0 && quote.p == 0 && quote.t.empty(),
+                              "a failed quote is a default record");
         });
     });
     const StockItem item{"浦发银行", "600000", "sh"};
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Once([&](fuzz::Calls& c) { ParseQuoteDetailRows(response, Counting(c)); });
     fuzz::Once([&](fuzz::Calls& c) { ParseFiveLevelQuote(response, Counting(c)); });
     fuzz::Once([&](fuzz::Calls& c) { ParseKeyMetricRows(response, item, Counting(c)); });
-    fuzz::Once([&](fuzz::Calls& c) { ParseUsQuoteRows(response, StockItem{"苹果", "AAPL", "us"}, "AAPL", Counting(c)); });
+    const StockItem us{"苹果", "AAPL", "us"};
+    fuzz::Once([&](fuzz::Calls& c) { ParseUsQuoteRows(response, us, "AAPL", Counting(c)); });
     fuzz::Once([&](fuzz::Calls& c) { ParseRealtimeKeyMetrics(response, Counting(c)); });
     fuzz::Once([&](fuzz::Calls& c) { ParseBatchQuotes(response, Counting(c)); });
     // Beijing and STAR replies without a quote object end in an error; the fund road would ask the
