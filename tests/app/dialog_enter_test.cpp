@@ -1,14 +1,11 @@
 // Enter in a single-line field of a dialog that confirms with a button does what a click on that button
 // does: the same checks with the same messages, and the dialog ends as the button ends it. The keys are
 // real key presses through the X server, so the toolkit's own handling of Enter is what is tested.
-#include <gtk/gtk.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/combobox.h>
-#include <wx/dataview.h>
 #include <wx/modalhook.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -19,8 +16,8 @@
 
 namespace {
 
-// The fields where Enter is typed text's end: editable single-line text fields and editable combo
-// boxes, in creation order.
+// The fields where a user types and then presses Enter: editable single-line text fields and
+// editable combo boxes, in creation order.
 void CollectSingleLineFields(wxWindow* parent, std::vector<wxWindow*>& out) {
     for (wxWindow* child : parent->GetChildren()) {
         auto* text = dynamic_cast<wxTextCtrl*>(child);
