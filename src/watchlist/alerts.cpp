@@ -142,7 +142,10 @@ void MainFrame::ShowAddAlertDialog(const StockItem& stock) {
     sizer->Add(direction, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer(1);
-    row->Add(new wxButton(&dialog, wxID_OK, U("确认")), 0, wxALL, 4);
+    auto* confirm = new wxButton(&dialog, wxID_OK, U("确认"));
+    // Enter in the price field confirms, as a click does.
+    confirm->SetDefault();
+    row->Add(confirm, 0, wxALL, 4);
     row->Add(new wxButton(&dialog, wxID_CANCEL, U("取消")), 0, wxALL, 4);
     sizer->Add(row, 0, wxEXPAND | wxALL, 4);
     dialog.SetSizerAndFit(sizer);

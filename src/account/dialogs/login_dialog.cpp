@@ -34,6 +34,8 @@ void MainFrame::ShowLoginDialog() {
     buttons->AddStretchSpacer(1);
     auto* ok = new wxButton(dialog, wxID_OK, U("登录"));
     auto* cancel = new wxButton(dialog, wxID_CANCEL, U("取消"));
+    // Enter in a field logs in, as a click on the button does (GTK presses only a default button).
+    ok->SetDefault();
     ok->SetMinSize(wxSize(110, 36));
     cancel->SetMinSize(wxSize(110, 36));
     buttons->Add(ok, 0, wxALL, 6);

@@ -13,6 +13,8 @@ wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 void AddOkCancel(AccountDialog* dialog, wxSizer* sizer, wxButton** ok) {
     *ok = new wxButton(dialog, wxID_OK, U("确认"));
+    // Enter in a field confirms, as a click does.
+    (*ok)->SetDefault();
     sizer->Add(*ok, 0, wxEXPAND | wxALL, 8);
     sizer->Add(new wxButton(dialog, wxID_CANCEL, U("取消")), 0, wxEXPAND | wxALL, 8);
 }

@@ -56,6 +56,8 @@ void MainFrame::ShowRegisterDialog() {
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
     buttonRow->AddStretchSpacer(1);
     auto* ok = new wxButton(dialog, wxID_OK, U("注册"));
+    // Enter in a field registers, as a click does.
+    ok->SetDefault();
     buttonRow->Add(ok, 0, wxALL, 4);
     buttonRow->Add(new wxButton(dialog, wxID_CANCEL, U("取消")), 0, wxALL, 4);
     sizer->Add(buttonRow, 0, wxEXPAND | wxALL, 4);
@@ -184,6 +186,8 @@ void MainFrame::ShowResetPasswordDialog() {
     auto* buttonRow = new wxBoxSizer(wxHORIZONTAL);
     buttonRow->AddStretchSpacer(1);
     auto* ok = new wxButton(dialog, wxID_OK, U("重置"));
+    // Enter in a field resets, as a click does.
+    ok->SetDefault();
     buttonRow->Add(ok, 0, wxALL, 4);
     buttonRow->Add(new wxButton(dialog, wxID_CANCEL, U("取消")), 0, wxALL, 4);
     sizer->Add(buttonRow, 0, wxEXPAND | wxALL, 4);

@@ -78,6 +78,8 @@ void MainFrame::ShowQuantSignalDialog(const StockItem* stock) {
     wxTextCtrl* stopLoss = newField("止损比例(可选)", wxString());
     auto* confirm = new wxButton(&input, wxID_OK, U("确认"));
     auto* back = new wxButton(&input, wxID_CANCEL, U("返回"));
+    // Enter in the code or stop-loss field confirms, as a click does.
+    confirm->SetDefault();
     box->Add(NewButtonRow({confirm, back}), 0, wxEXPAND | wxALL, 4);
     input.SetSizer(box);
     box->Fit(&input);

@@ -171,7 +171,10 @@ void MainFrame::ShowFinancialStatementsDialog(const StockItem& stock) {
     wxComboBox* endBox = addBox("结束日期", endValue);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(chooser, wxID_OK, U8("确认")), 0, wxALL, 4);
+    auto* confirm = new wxButton(chooser, wxID_OK, U8("确认"));
+    // Enter in a date field confirms, as a click does.
+    confirm->SetDefault();
+    buttons->Add(confirm, 0, wxALL, 4);
     buttons->Add(new wxButton(chooser, wxID_CANCEL, U8("取消")), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 4);
     chooser->SetSizerAndFit(sizer);
