@@ -239,7 +239,7 @@ void MainFrame::AnnounceBroadcastQuote(const StockItem& stock, const std::string
     auto task = broadcastTasks.find(code);
     if (task == broadcastTasks.end()) return;
     task->second.last_price = quote.p;
-    SpeakText(FormatQuoteSpeech(kQuoteModeLatest, stock, quote), false);
+    SpeakText(FormatQuoteSpeech(nav.quoteMode, stock, quote), false);
 }
 
 void MainFrame::AnnounceBroadcastPriceChange(const StockItem& stock, const std::string& code,
@@ -253,7 +253,7 @@ void MainFrame::AnnounceBroadcastPriceChange(const StockItem& stock, const std::
     if (watch::ShouldAnnouncePriceChange(task->second.last_price, task->second.last_announced, quote.p, now,
                                          broadcastMinGapSeconds)) {
         task->second.last_announced = now;
-        SpeakText(FormatQuoteSpeech(kQuoteModeLatest, stock, quote), false);
+        SpeakText(FormatQuoteSpeech(nav.quoteMode, stock, quote), false);
     }
     task->second.last_price = quote.p;
 }

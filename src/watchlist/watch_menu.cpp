@@ -8,6 +8,8 @@
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
 #include "ui/navigation/code_rules.h"
+#include "ui/navigation/nav_model.h"
+#include "ui/navigation/search_logic.h"
 #include "app/text_helpers.h"
 #include "watchlist/watch_list_control.h"
 #include "watchlist/watch_menu.h"
@@ -290,32 +292,37 @@ void MainFrame::HandleAddWatchThenMoveResult(const ApiResponse& reply, const Sto
 
 bool MainFrame::GetContextMenuStock(int row, StockItem* out) const {
     if (!out || !watchList || row < 0) return false;
-    if (static_cast<size_t>(row) < nav.stockRows.size()) {
-        *out = nav.stockRows[static_cast<size_t>(row)];
+    const size_t index = static_cast<size_t>(row);
+    if (index < nav.stockRows.size()) {
+        *out = nav.stockRows[index];
         return !out->code.empty();
     }
-    return false;
+    // A news row concerns the stock its title (else its content) names.
+    if (listMode != kListModeNews || index >= nav.newsRows.size()) return false;
+    const NewsItem& news = nav.newsRows[index];
+    std::string text = TrimSpaces(news.title);
+    if (text.empty()) text = TrimSpaces(news.content);
+    StockItem stock;
+    if (!StockNamedInText(text, search.catalogue, &stock)) return false;
+    *out = stock;
+    return true;
 }
 
+// Any stock row of the content list will do: a ranking or market list as well as the watch view.
 void MainFrame::PromptSelectWatchStock(const std::function<void(const StockItem&)>& callback) {
-    if (!watchList || watchStocks.empty()) {
+    if (!watchList || nav.stockRows.empty()) {
         ShowStatusMessage(U("请先在自选股中加载并选中股票"));
         return;
     }
-    const StockItem* stock = SelectedWatchStock();
-    if (!stock) {
+    const int selection = watchList->GetSelection();
+    if (selection < 0 || static_cast<size_t>(selection) >= nav.stockRows.size()) {
         ShowStatusMessage(U("请先在自选股中选中股票"));
         return;
     }
-    if (callback) callback(*stock);
+    if (callback) callback(nav.stockRows[static_cast<size_t>(selection)]);
 }
 
+// A double click opens what the row stands for; region sectors and the other lists have no such action.
 void MainFrame::OpenSelectedListItem() {
-    if (!watchList) return;
-    const int s = watchList->GetSelection();
-    if (listMode == 0) {
-        if (s >= 0 && static_cast<size_t>(s) < nav.stockRows.size()) {
-            ShowMarketDetailDialog(nav.stockRows[static_cast<size_t>(s)], false, nullptr);
-        }
-    }
+    if (watchList) OpenListRowDetail(watchList->GetSelection());
 }

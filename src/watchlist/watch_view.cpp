@@ -4,6 +4,7 @@
 
 #include <wx/choice.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include "app/api_errors.h"
 #include "app/main_frame.h"
@@ -403,6 +404,14 @@ void MainFrame::OnWatchListSelected(wxCommandEvent&) {
     if (s == wxNOT_FOUND) return;
     if (currentCategory == U(kWatchListName) && listMode == 0) RememberWatchSelection();
     AnnounceSelectedRow(s);
+    // A click on an institutional rating opens it; the keyboard only moves through the ratings. The
+    // detail opens once the mouse event has been handled.
+    if (listMode == kListModeNews && nav.navCategory == "策略投研" && currentCategory == U("机构评级") &&
+        wxGetMouseState().LeftIsDown() && static_cast<size_t>(s) < nav.newsRows.size()) {
+        const NewsItem item = nav.newsRows[static_cast<size_t>(s)];
+        QueueOnGui([this, item] { ShowInfoDetailDialog(item); });
+        return;
+    }
     const int64_t now = SteadyNowNs();
     if (lastSelectionRefreshNs != 0 && (now - lastSelectionRefreshNs < 0 || now - lastSelectionRefreshNs < 120'000'000)) {
         return;
@@ -425,5 +434,6 @@ void MainFrame::ApplyPendingWatchFocus() {
 wxString MainFrame::GetCurrentListTitle() const {
     if (IsWatchCategoryActive()) return U(kWatchListName);
     if (!currentCategory.empty()) return currentCategory;
-    return U("内容");
+    if (nav.navCategory.empty()) return U("内容");
+    return Utf8ToWx(nav.navCategory);
 }

@@ -17,6 +17,7 @@
 #include <wx/listbox.h>
 #include <wx/textdlg.h>
 
+#include "ui/navigation/quote_phrasing.h"
 #include "watchlist/watch_menu.h"
 
 namespace {
@@ -348,6 +349,33 @@ TEST_F(BroadcastTest, PriceChangeModeVisitsByCodeAndSpeaksOnlyWhatMoved) {
     EXPECT_EQ(SpokenAbout("浦发银行"), 1u);
     EXPECT_EQ(SpokenAbout("贵州茅台"), 1u);
     EXPECT_GE(SpokenAbout("平安银行"), 2u);
+}
+
+TEST_F(BroadcastTest, BothModesSpeakTheQuoteAsTheMainWindowsQuoteModeSays) {
+    // The latest price alone, or the detailed quote once Left has switched the main window to it.
+    const char* const detailParts[] = {"，涨跌 ", "，涨幅 ", "，今开 ", "，最高 ", "，最低 "};
+    auto expectSpoken = [&](const std::string& line, const char* name, bool detailed) {
+        EXPECT_NE(line.find(std::string(name) + "，最新 "), std::string::npos) << line;
+        for (const char* part : detailParts) EXPECT_EQ(line.find(part) != std::string::npos, detailed) << line;
+    };
+    frame->AddToBroadcastQueue(StockItem{"浦发银行", "600000", "sh"});
+    frame->broadcastIntervalSeconds = 60;
+    for (int32_t mode : {kQuoteModeLatest, kQuoteModeDetailed}) {
+        frame->nav.quoteMode = mode;
+        const size_t before = SpokenLines().size();
+        frame->StartAutoBroadcast();
+        ASSERT_TRUE(PumpUntil([&] { return SpokenLines().size() == before + 1; }, 20000)) << StatusText();
+        frame->StopAutoBroadcast();
+        expectSpoken(SpokenLines().back(), "浦发银行", mode == kQuoteModeDetailed);
+    }
+    // Price changes: 浦发银行's price stands still and is passed over; 贵州茅台 is spoken on its first quote.
+    frame->AddToBroadcastQueue(StockItem{"贵州茅台", "600519", "sh"});
+    frame->broadcastMode = 1;
+    const size_t before = SpokenLines().size();
+    frame->StartAutoBroadcast();
+    ASSERT_TRUE(PumpUntil([&] { return SpokenLines().size() == before + 1; }, 20000)) << StatusText();
+    frame->StopAutoBroadcast();
+    expectSpoken(SpokenLines().back(), "贵州茅台", true);
 }
 
 TEST_F(BroadcastTest, RemovingTheNextStockSkipsItAndAModeChangeRestartsAtOnce) {

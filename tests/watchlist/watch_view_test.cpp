@@ -336,3 +336,71 @@ TEST_F(WatchTest, AlertListViewShowsTheAlertsAndSpeaksTheSelectedOne) {
     frame->AnnounceSelectedRow(1);
     EXPECT_EQ(LastStatus(), "平安银行 000001 下跌预警 9.00\n2026-12-14 10:31:05");
 }
+
+TEST_F(WatchTest, ANewsRowThatNamesAStockGetsTheMenuOnThatStock) {
+    frame->search.catalogue.IndexInstrumentList({StockItem{"浦发银行", "600000", "sh"}});
+    NewsItem byContent;
+    byContent.content = "  平安银行 000001 获增持";
+    frame->currentCategory = U8("财经新闻");
+    frame->ShowNewsRows({NewsItem{"1", "600000 发布年报"}, byContent, NewsItem{"3", "央行公开市场操作"},
+                         NewsItem{"4", "HK01810 回购"}});
+    struct Case {
+        int row;
+        bool found;
+        const char* name;  // from the catalogue, else from the text, else the code
+        const char* code;
+        const char* market;
+    } cases[] = {
+        {0, true, "浦发银行", "600000", "a"}, {1, true, "平安银行", "000001", "a"}, {2, false, "", "", ""},
+        {3, true, "01810", "01810", "hk"},    {4, false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        StockItem stock;
+        EXPECT_EQ(frame->GetContextMenuStock(c.row, &stock), c.found) << c.row;
+        if (!c.found) continue;
+        EXPECT_EQ(stock.name, c.name) << c.row;
+        EXPECT_EQ(stock.code, c.code) << c.row;
+        EXPECT_EQ(stock.market, c.market) << c.row;
+    }
+    // The menu's commands act on that stock; on a row that names none they do nothing.
+    frame->watchList->SetSelection(0);
+    Command(watch_menu::kAddToBroadcast);
+    ASSERT_EQ(frame->broadcastOrder, (std::vector<std::string>{"600000"}));
+    EXPECT_EQ(frame->broadcastTasks.at("600000").stock.name, "浦发银行");
+    frame->watchList->SetSelection(2);
+    Command(watch_menu::kAddToBroadcast);
+    EXPECT_EQ(frame->broadcastOrder.size(), 1u);
+}
+
+TEST_F(WatchTest, ToolsMenuAveragesTakeAnyStockRowOfTheContentList) {
+    std::string prompted;
+    auto prompt = [&] {
+        prompted.clear();
+        frame->ShowStatusMessage("-");
+        frame->PromptSelectWatchStock([&](const StockItem& stock) { prompted = stock.code; });
+    };
+    // A ranking list, not the watch view.
+    frame->currentCategory = U8("上涨排行");
+    frame->ShowStockRows({});
+    prompt();
+    EXPECT_EQ(prompted, "");
+    EXPECT_EQ(StatusText(), "请先在自选股中加载并选中股票");
+    frame->ShowStockRows({StockItem{"浦发银行", "600000", "sh"}, StockItem{"贵州茅台", "600519", "sh"}});
+    frame->watchList->SetSelection(wxNOT_FOUND);
+    prompt();
+    EXPECT_EQ(prompted, "");
+    EXPECT_EQ(StatusText(), "请先在自选股中选中股票");
+    frame->watchList->SetSelection(1);
+    prompt();
+    EXPECT_EQ(prompted, "600519");
+    const std::pair<int, const char*> commands[] = {
+        {frame_ids::kMenuIntradayMa, "分时均线"},
+        {frame_ids::kMenuMovingAverage, "移动平均线"},
+        {frame_ids::kMenuHistoryMa, "历史均线"}};
+    for (const auto& [id, title] : commands) {
+        EXPECT_TRUE(OpensDialog(title, [&, id = id] {
+            wxCommandEvent event(wxEVT_MENU, id);
+            frame->ProcessWindowEvent(event);
+        })) << title << " / " << StatusText();
+    }
+}

@@ -186,6 +186,9 @@ void DetailSession::OnDetailActionChosen() {
             refocus();
             return;
         }
+        // While the change runs the row reads "检查自选状态...": a second Enter sends no second change.
+        watchState = DetailWatchActionState::Checking;
+        if (!lastRows.empty()) RenderDetailRows(lastRows);
         // The result reaches the main window even when the dialog has closed meanwhile.
         auto self = shared_from_this();
         auto done = [self, add](const ApiResponse& reply) {

@@ -70,8 +70,11 @@ void MainFrame::RestoreNavList() {
     listLevel = nav.savedNavLevel;
     navList->SetRows(std::move(nav.savedNavRows));
     nav.savedNavRows.clear();
-    const int row = nav.savedNavSelection;
-    if (row >= 0 && static_cast<size_t>(row) < navList->rows.size()) {
+    // A saved selection past the rows falls back to the first row.
+    const int row = nav.savedNavSelection >= 0 && static_cast<size_t>(nav.savedNavSelection) < navList->rows.size()
+                        ? nav.savedNavSelection
+                        : 0;
+    if (!navList->rows.empty()) {
         navList->SetSelection(row);
         navList->Refresh();
     }
@@ -367,9 +370,16 @@ bool MainFrame::OpenCandidateIfListShown() {
 }
 
 void MainFrame::SpeakSelectedWatchQuote(bool interrupt) {
-    const int selection = watchList ? watchList->GetSelection() : wxNOT_FOUND;
-    if (!IsWatchCategoryActive() || selection < 0 || static_cast<size_t>(selection) >= nav.stockRows.size()) {
-        SpeakText(U("请先选中自选股"), interrupt);
+    // The list the user is in: the content list while it has the focus, else a data list shown in the
+    // navigation list; any instrument row is spoken, not only the watch view's.
+    WatchListControl* source = watchList;
+    const bool contentFocused = watchList && wxWindow::FindFocus() == watchList;
+    if (!contentFocused && listLevel == kNavLevelContent && navList) source = navList;
+    const int selection = source ? source->GetSelection() : wxNOT_FOUND;
+    if (listMode != kListModeStocks || selection < 0 || static_cast<size_t>(selection) >= nav.stockRows.size()) {
+        const wxString text = U("请先选中自选股");
+        ShowStatusMessage(text);
+        SpeakText(text, interrupt);
         return;
     }
     const StockItem stock = nav.stockRows[static_cast<size_t>(selection)];

@@ -250,20 +250,10 @@ void MainFrame::OnCharHook(wxKeyEvent& event) {
         return;
     }
     if (IsEnterKey(key)) {
-        auto valid = [selection](size_t size) { return selection >= 0 && static_cast<size_t>(selection) < size; };
-        switch (listMode) {
-            case kListModeStocks:
-                if (valid(nav.stockRows.size())) ShowMarketDetailDialog(nav.stockRows[static_cast<size_t>(selection)], false, nullptr);
-                break;
-            case kListModeNews:
-                if (valid(nav.newsRows.size())) ShowInfoDetailDialog(nav.newsRows[static_cast<size_t>(selection)]);
-                break;
-            case kListModeRegionSectors: OpenSelectedRegionSector(); break;
-            case kListModeForum: OpenSelectedGubaPost(); break;
-            case kListModeStockPool:
-                if (valid(nav.poolRows.size())) ShowStockPoolDetail(nav.poolRows[static_cast<size_t>(selection)]);
-                break;
-            default: SpeakSelectedWatchQuote(false); break;
+        if (listMode == kListModeRegionSectors) {
+            OpenSelectedRegionSector();
+        } else if (!OpenListRowDetail(selection)) {
+            SpeakSelectedWatchQuote(false);
         }
         return;
     }

@@ -66,27 +66,31 @@ void MainFrame::EnterNavCategory(const std::string& category, bool withRiseFallR
     SelectQuietly(navList, row);
 }
 
-void MainFrame::ActivateListRow(int row) {
+bool MainFrame::OpenListRowDetail(int row) {
     auto valid = [row](size_t size) { return row >= 0 && static_cast<size_t>(row) < size; };
     switch (listMode) {
         case kListModeStocks:
             if (valid(nav.stockRows.size())) ShowMarketDetailDialog(nav.stockRows[static_cast<size_t>(row)], false, nullptr);
-            break;
+            return true;
         case kListModeNews:
             if (valid(nav.newsRows.size())) ShowInfoDetailDialog(nav.newsRows[static_cast<size_t>(row)]);
-            break;
-        case kListModeRegionSectors:
-            OpenRegionSector(row);
-            break;
+            return true;
         case kListModeForum:
             OpenGubaPost(row);
-            break;
+            return true;
         case kListModeStockPool:
             if (valid(nav.poolRows.size())) ShowStockPoolDetail(nav.poolRows[static_cast<size_t>(row)]);
-            break;
+            return true;
         default:
-            SpeakSelectedWatchQuote(false);
-            break;
+            return false;
+    }
+}
+
+void MainFrame::ActivateListRow(int row) {
+    if (listMode == kListModeRegionSectors) {
+        OpenRegionSector(row);
+    } else if (!OpenListRowDetail(row)) {
+        SpeakSelectedWatchQuote(false);
     }
 }
 

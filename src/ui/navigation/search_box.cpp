@@ -480,12 +480,7 @@ bool MainFrame::OpenSelectedCandidateDetail(WatchListControl* list) {
     if (selection < 0 || selection >= static_cast<int>(list->rows.size())) return false;
     const WatchListRow& row = list->rows[static_cast<size_t>(selection)];
     StockItem stock;
-    if (!ParseStockQuery(TrimSpaces(row.text.empty() ? row.name : row.text), &stock)) return false;
-    if (const StockItem* hit = search.catalogue.Find(ToLowerAscii(SplitStockCode(stock.code)))) {
-        if (stock.name.empty()) stock.name = hit->name;
-        if (stock.market.empty()) stock.market = hit->market;
-    }
-    if (stock.name.empty()) stock.name = stock.code;
+    if (!StockNamedInText(TrimSpaces(row.text.empty() ? row.name : row.text), search.catalogue, &stock)) return false;
     ShowMarketDetailDialog(stock, list == candidateList, nullptr);
     return true;
 }

@@ -205,6 +205,18 @@ bool ParseStockQuery(const std::string& text, StockItem* out) {
     return false;
 }
 
+bool StockNamedInText(const std::string& text, const InstrumentCatalogue& catalogue, StockItem* out) {
+    if (!ParseStockQuery(text, out)) return false;
+    const std::string bare = SplitStockCode(out->code);
+    if (!bare.empty()) out->code = bare;
+    if (const StockItem* hit = catalogue.Find(ToLowerAscii(bare))) {
+        if (out->name.empty()) out->name = hit->name;
+        if (out->market.empty()) out->market = hit->market;
+    }
+    if (out->name.empty()) out->name = out->code;
+    return !out->code.empty();
+}
+
 void SplitNameAndCode(const std::string& text, std::string* name, std::string* code) {
     if (!name || !code) return;
     name->clear();

@@ -56,5 +56,9 @@ std::string CandidateNames(const std::vector<StockItem>& candidates, size_t coun
 // The first stock code in a free text: 600000, 600000.SH, 00700, HK00700, AAPL.US, usAAPL and the
 // like; the text before it becomes the name. False (out cleared) when none is found or out is null.
 bool ParseStockQuery(const std::string& text, StockItem* out);
+// The stock a free text names (a list row, a news title): the first code ParseStockQuery finds, reduced
+// to its bare code, an empty name or market taken from the catalogue's entry, and a name still empty set
+// to the code. False (out cleared) when the text names no stock or out is null.
+bool StockNamedInText(const std::string& text, const InstrumentCatalogue& catalogue, StockItem* out);
 // "name(code)": the text before the last '(' and the text inside it; otherwise the whole text as name.
 void SplitNameAndCode(const std::string& text, std::string* name, std::string* code);

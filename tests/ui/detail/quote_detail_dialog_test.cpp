@@ -372,3 +372,56 @@ TEST_F(DetailActionTest, ActionRowsOpenTheirViews) {
 }
 
 }  // namespace
+
+// 加入自选 on the detail dialog: the watch row reads "检查自选状态..." while the add runs, so a second
+// Enter asks for the membership again instead of sending a second add.
+namespace {
+
+using detail_test::DetailTest;
+using DetailWatchActionTest = DetailTest;
+
+TEST_F(DetailWatchActionTest, TheWatchRowChecksWhileTheAddRunsAndASecondEnterSendsNoSecondAdd) {
+    LogIn();
+    auto addRequests = [&] {
+        size_t n = 0;
+        for (const RecordedRequest& r : standin.Server("api").RequestsTo("/api/v1/watchlist/items")) {
+            if (r.method == "POST") ++n;
+        }
+        return n;
+    };
+    const size_t addsBefore = addRequests();
+    std::vector<std::string> rowsWhileAdding;
+    std::string selectedWhileAdding;
+    RunLater([&] {
+        Opened o = Find(frame);
+        ASSERT_NE(o.dialog, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return QuoteArrived(o) && Contains(RowTexts(o.quotes), "加入自选"); }, 8000))
+            << StatusText();
+        const std::vector<std::string> rows = RowTexts(o.quotes);
+        o.quotes->SetSelection(static_cast<int>(std::find(rows.begin(), rows.end(), "加入自选") - rows.begin()));
+        o.quotes->SetFocus();
+        auto enter = [&] {
+            wxKeyEvent key(wxEVT_KEY_DOWN);
+            key.m_keyCode = WXK_RETURN;
+            key.SetEventObject(o.quotes);
+            o.quotes->ProcessWindowEvent(key);
+        };
+        // Both Enters come before the reply can be handled: nothing runs between them.
+        enter();
+        rowsWhileAdding = RowTexts(o.quotes);
+        selectedWhileAdding = o.quotes->GetRowText(static_cast<unsigned>(o.quotes->GetSelection()));
+        enter();
+        // A successful add ends the dialog.
+        if (!PumpUntil([&] { return !FindDialog(frame, "行情详情"); }, 8000)) SendKey(o.quotes, WXK_ESCAPE);
+    });
+    bool changed = false;
+    frame->ShowMarketDetailDialog(Stock("中国平安", "601318", "sh"), false, &changed);
+    EXPECT_TRUE(Contains(rowsWhileAdding, "检查自选状态...")) << ::testing::PrintToString(rowsWhileAdding);
+    EXPECT_FALSE(Contains(rowsWhileAdding, "加入自选"));
+    EXPECT_EQ(selectedWhileAdding, "检查自选状态...");
+    EXPECT_TRUE(changed) << "the add went through and ended the dialog";
+    PumpEvents(300);
+    EXPECT_EQ(addRequests(), addsBefore + 1);
+}
+
+}  // namespace

@@ -713,3 +713,211 @@ TEST_F(NavFrameTest, DeleteOnAWatchRowAsksFirst) {
 }
 
 }  // namespace
+
+// The spoken quote of the selected row, the list title, the navigation list put back, and what a click
+// or a double click on a row of the content list opens.
+namespace {
+
+class SpokenQuoteTest : public NavFrameTest {
+protected:
+    SpokenQuoteTest() { recordSpeech = true; }
+
+    void Focus(wxWindow* window) {
+        window->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window; }, 2000));
+    }
+};
+
+TEST_F(SpokenQuoteTest, TheQuoteOfTheSelectedRowOfTheListInUse) {
+    const StockItem pf{"浦发银行", "600000", "sh"}, pa{"平安银行", "000001", "sz"}, mt{"贵州茅台", "600519", "sh"};
+    auto showRanking = [&](const std::vector<StockItem>& stocks, int selection) {
+        frame->currentCategory = wxString::FromUTF8("上涨排行");
+        frame->ShowStockRows(stocks);
+        frame->watchList->SetSelection(selection);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> show;  // rows on display, a selection and the focus
+        const char* spoken;          // the name the quote begins with; null: the stock is asked for
+    };
+    const Case cases[] = {
+        {"the watch view", [&] { ShowWatchRowsForTest(*frame, {pf, pa}, 1); Focus(frame->watchList); }, "平安银行"},
+        {"a ranking list", [&] { showRanking({mt, pf}, 0); Focus(frame->watchList); }, "贵州茅台"},
+        {"the navigation list at level 1 has the focus: the content list's row",
+         [&] {
+             frame->EnterNavCategory("A股自选", true, false);
+             showRanking({pa, pf}, 1);
+             Focus(frame->navList);
+         },
+         "浦发银行"},
+        {"no row selected",
+         [&] {
+             showRanking({pf}, 0);
+             Focus(frame->watchList);
+             frame->watchList->SetSelection(wxNOT_FOUND);
+         },
+         nullptr},
+        {"a news row",
+         [&] {
+             frame->currentCategory = wxString::FromUTF8("财经新闻");
+             frame->ShowNewsRows({NewsItem{"1", "浦发银行 600000 公告"}});
+             Focus(frame->watchList);
+         },
+         nullptr},
+        {"stock rows in the navigation list at level 2 with the focus",
+         [&] {
+             frame->EnterNavCategory("A股自选", true, false);
+             frame->currentCategory = wxString::FromUTF8("股票池");
+             frame->overlayActive = true;
+             frame->ShowStockRows({pa, mt});
+             ASSERT_EQ(frame->listLevel, 2);
+             frame->navList->SetSelection(1);
+             Focus(frame->navList);
+         },
+         "贵州茅台"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        frame->ShowStatusMessage("-");
+        const size_t before = SpokenLines().size();
+        frame->SpeakSelectedWatchQuote(false);
+        ASSERT_TRUE(PumpUntil([&] { return SpokenLines().size() == before + 1; }, 5000)) << StatusText();
+        const std::string line = SpokenLines().back();
+        if (c.spoken) {
+            EXPECT_NE(line.find(std::string(c.spoken) + "，最新 "), std::string::npos) << line;
+        } else {
+            EXPECT_NE(line.find("请先选中自选股"), std::string::npos) << line;
+            EXPECT_EQ(StatusText(), "请先选中自选股");
+        }
+    }
+}
+
+TEST_F(NavFrameTest, TheListTitleFallsBackToTheCategoryEntered) {
+    struct Case {
+        const char* listName;
+        const char* category;
+        const char* title;
+    } cases[] = {
+        {"", "", "内容"},
+        {"", "策略投研", "策略投研"},
+        {"机构评级", "策略投研", "机构评级"},
+    };
+    frame->listMode = 1;
+    for (const Case& c : cases) {
+        frame->currentCategory = wxString::FromUTF8(c.listName);
+        frame->nav.navCategory = c.category;
+        EXPECT_EQ(frame->GetCurrentListTitle().utf8_string(), c.title) << c.listName << "/" << c.category;
+    }
+    ShowWatchRowsForTest(*frame, {StockItem{"浦发银行", "600000", "sh"}});
+    EXPECT_EQ(frame->GetCurrentListTitle().utf8_string(), "自选股");
+}
+
+TEST_F(NavFrameTest, TheNavigationListComesBackWithItsSelectionOrTheFirstRow) {
+    // A saved selection past the saved rows selects the first one.
+    for (int saved : {2, 5, -1}) {
+        SCOPED_TRACE(saved);
+        frame->EnterNavCategory("策略投研", false, false);
+        const std::vector<std::string> entries = Rows(frame->navList);
+        ASSERT_GE(entries.size(), 3u);
+        frame->currentCategory = wxString::FromUTF8("股票池");
+        frame->overlayActive = true;
+        frame->ShowStockRows({StockItem{"浦发银行", "600000", "sh"}});
+        ASSERT_EQ(frame->listLevel, 2);
+        frame->nav.savedNavSelection = saved;
+        frame->RestoreNavList();
+        EXPECT_EQ(frame->listLevel, 1);
+        EXPECT_FALSE(frame->overlayActive);
+        EXPECT_EQ(Rows(frame->navList), entries);
+        EXPECT_EQ(frame->navList->GetSelection(), saved == 2 ? 2 : 0);
+    }
+}
+
+// Ends the first modal dialog shown within `leftMs` (looked for every 50 ms) and keeps its title.
+void EndModalWhenShown(const std::shared_ptr<std::string>& title, int leftMs, std::function<void()> before = {}) {
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(w);
+        if (!dialog || !dialog->IsModal()) continue;
+        *title = dialog->GetTitle().utf8_string();
+        if (before) before();
+        dialog->EndModal(wxID_CANCEL);
+        return;
+    }
+    if (leftMs > 0) RunLater([title, leftMs, before] { EndModalWhenShown(title, leftMs - 50, before); }, 50);
+}
+
+TEST_F(NavFrameTest, DoubleClickOpensTheRowOfEachListThatHasADetail) {
+    auto doubleClick = [&] {
+        auto title = std::make_shared<std::string>();
+        EndModalWhenShown(title, 5000);
+        wxCommandEvent event(wxEVT_LISTBOX_DCLICK, frame->watchList->GetId());
+        event.SetEventObject(frame->watchList);
+        frame->watchList->ProcessWindowEvent(event);
+        PumpUntil([&] { return !title->empty(); }, 5000);
+        return *title;
+    };
+    frame->currentCategory = wxString::FromUTF8("财经新闻");
+    frame->ShowNewsRows({NewsItem{"1", "央行公开市场操作", "", "2024-04-01 09:30"}});
+    EXPECT_EQ(doubleClick(), "新闻详情");
+
+    StockPoolItem pool;
+    pool.stock_code = "600000";
+    pool.stock_name = "浦发银行";
+    pool.stock_title = "稳健";
+    frame->currentCategory = wxString::FromUTF8("股票池");
+    frame->ShowStockPoolRows({pool});
+    EXPECT_EQ(doubleClick(), "股票池详情");
+
+    frame->ShowNavRoot(true);
+    ASSERT_TRUE(Activate("vedu"));
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 4 && !frame->nav.gubaRows.empty(); }, 5000)) << StatusText();
+    frame->watchList->SetSelection(0);
+    EXPECT_EQ(doubleClick(), "vedu详情");
+
+    // A region-sector row has no double-click action; nor has a list without a selection.
+    frame->EnterNavCategory("A股自选", true, false);
+    ASSERT_TRUE(Activate("地区板块"));
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 2 && !frame->watchList->rows.empty(); }, 5000));
+    frame->watchList->SetSelection(0);
+    const size_t rows = frame->watchList->rows.size();
+    auto title = std::make_shared<std::string>();
+    EndModalWhenShown(title, 600);
+    frame->OpenSelectedListItem();
+    PumpEvents(700);
+    EXPECT_EQ(*title, "");
+    EXPECT_EQ(frame->listMode, 2);
+    EXPECT_EQ(frame->watchList->rows.size(), rows);
+}
+
+TEST_F(NavFrameTest, AClickOnAnInstitutionalRatingOpensItAndTheKeyboardOnlyAnnouncesIt) {
+    frame->EnterNavCategory("策略投研", false, false);
+    ASSERT_TRUE(Activate("机构评级"));
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 1 && !frame->nav.newsRows.empty(); }, 5000)) << StatusText();
+    frame->watchList->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+
+    // Moving to the rating from the program (as the keys do) announces it and opens nothing.
+    auto title = std::make_shared<std::string>();
+    EndModalWhenShown(title, 600);
+    frame->watchList->SetSelection(wxNOT_FOUND);
+    frame->ShowStatusMessage("-");
+    frame->watchList->SelectRow(0, false);
+    PumpEvents(700);
+    EXPECT_EQ(*title, "");
+    EXPECT_EQ(StatusText(), NewsRowAnnouncement(frame->nav.newsRows[0]));
+
+    // Pressing the mouse button on it opens its detail. The pointer's way there selects nothing.
+    frame->watchList->SetSelection(wxNOT_FOUND);
+    frame->watchList->keyGuardDeadline = SteadyNowNs() + 60'000'000'000;
+    const wxRect row = frame->watchList->GetItemRect(0);
+    wxUIActionSimulator sim;
+    sim.MouseMove(frame->watchList->ClientToScreen(row.GetPosition() + wxPoint(20, row.GetHeight() / 2)));
+    PumpEvents(200);
+    EndModalWhenShown(title, 5000, [&sim] { sim.MouseUp(); });
+    sim.MouseDown();
+    ASSERT_TRUE(PumpUntil([&] { return !title->empty(); }, 5000));
+    EXPECT_EQ(*title, "机构评级详情");
+    EXPECT_EQ(frame->watchList->GetSelection(), 0);
+}
+
+}  // namespace
