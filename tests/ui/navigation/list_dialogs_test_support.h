@@ -51,11 +51,19 @@ inline bool SaveWindowScreenshot(wxWindow* window, const std::string& fileName) 
 }
 
 // A freshly shown window takes the toolkit's keyboard focus a moment after it maps; key events sent
-// earlier reach the control but its own key bindings ignore them.
+// earlier reach the control but its own key bindings ignore them. On a loaded machine the window's
+// activation can arrive after the focus was set and hand it back to the control that had it last, so
+// the wait also asks for an active window and sets the focus again until it stays.
 inline bool WaitForKeyboardFocus(wxWindow* control) {
-    control->SetFocus();
-    wxGetTopLevelParent(control)->Raise();
-    return PumpUntil([control] { return gtk_widget_has_focus(control->GetConnectWidget()); }, 2000);
+    wxWindow* top = wxGetTopLevelParent(control);
+    top->Raise();
+    GtkWindow* window = GTK_WINDOW(top->GetHandle());
+    return PumpUntil(
+        [control, window] {
+            if (!gtk_widget_has_focus(control->GetConnectWidget())) control->SetFocus();
+            return gtk_window_is_active(window) && gtk_widget_has_focus(control->GetConnectWidget());
+        },
+        5000);
 }
 
 // Runs `inside` with the shown dialog of type T once a modal call has opened it; ends the dialog's
