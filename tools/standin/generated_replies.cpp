@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -48,14 +47,6 @@ const Family kFamilies[] = {
 
 // Members that count, date or rate rather than price: they keep the fixture's figures.
 const std::set<std::string> kUnscaledPriceKeys = {"t", "v", "pc", "sf", "ts", "dddx", "zddy", "ddcf"};
-
-std::vector<std::string> SplitPath(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(path);
-    while (std::getline(in, part, '/')) parts.push_back(part);
-    return parts;
-}
 
 // A path segment naming an instrument: 5 or 6 digits, optionally "." and a two-letter exchange word.
 bool ParseCodeSegment(const std::string& segment, std::string& digits, std::string& suffix) {
@@ -185,7 +176,7 @@ std::optional<ScriptedReply> GeneratedStockReplies::Answer(const RecordedRequest
     const bool index = request.path.rfind(kIndexHistory, 0) == 0;
     const std::string templateCode = index ? kIndexTemplate : kStockTemplate;
 
-    std::vector<std::string> segments = SplitPath(request.path.substr(std::string(family->prefix).size()));
+    std::vector<std::string> segments = SplitOn(request.path.substr(std::string(family->prefix).size()), '/');
     std::string digits, suffix;
     bool found = false;
     for (std::string& segment : segments) {
