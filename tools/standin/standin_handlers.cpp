@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/generated_replies.h"
 #include "standin/tencent_records.h"
 #include "support/account_server.h"
 
@@ -40,7 +41,8 @@ void InstallAccountService(StandinServer& server) {
     accounts->AddItem(demo, "600519", "贵州茅台", watch);
 
     const std::string dir = server.fixturesDir();
-    server.Server("api").HandleOthers([accounts, dir](const RecordedRequest& r) {
+    auto generated = std::make_shared<const GeneratedStockReplies>(dir);
+    server.Server("api").HandleOthers([accounts, dir, generated](const RecordedRequest& r) {
         // POST /standin/expire-login?phone=<phone>: the account's logins expire, so that the program's
         // next watchlist call meets the service's expired-login reply.
         if (r.path == "/standin/expire-login" && r.method == "POST") {
@@ -49,7 +51,12 @@ void InstallAccountService(StandinServer& server) {
                                           std::to_string(expired) + "}}");
         }
         if (std::optional<ScriptedReply> reply = accounts->Answer(r)) return *reply;
-        return PoolOfAnyDay(dir, r);
+        ScriptedReply reply = PoolOfAnyDay(dir, r);
+        // An instrument without fixtures of its own is answered from the template instrument's.
+        if (reply.status == 404) {
+            if (std::optional<ScriptedReply> made = generated->Answer(r)) return *made;
+        }
+        return reply;
     });
 }
 

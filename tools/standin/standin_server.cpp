@@ -28,14 +28,6 @@ std::string ContentTypeFor(const std::string& ext) {
     return "application/octet-stream";
 }
 
-std::vector<std::string> Split(const std::string& text, char sep) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, sep)) parts.push_back(part);
-    return parts;
-}
-
 bool HasParam(const RecordedRequest& r, const std::string& key, const std::string& value) {
     return std::any_of(r.params.begin(), r.params.end(), [&](const auto& p) { return p.first == key && p.second == value; });
 }
@@ -58,7 +50,7 @@ bool Matches(const std::string& name, const RecordedRequest& r, int& conditions,
         ext = conds.substr(dot + 1);
         conds.resize(dot);
     }
-    for (const std::string& pair : Split(conds, '&')) {
+    for (const std::string& pair : SplitOn(conds, '&')) {
         size_t eq = pair.find('=');
         if (eq == std::string::npos || !HasParam(r, pair.substr(0, eq), pair.substr(eq + 1))) return false;
         ++conditions;
@@ -68,11 +60,19 @@ bool Matches(const std::string& name, const RecordedRequest& r, int& conditions,
 
 }  // namespace
 
+std::vector<std::string> SplitOn(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, sep)) parts.push_back(part);
+    return parts;
+}
+
 ScriptedReply StandinServer::FixtureReply(const std::string& fixturesDir, const std::string& family,
                                           const RecordedRequest& request) {
     auto notFound = [&] { return ScriptedReply(404, "no fixture for " + request.method + " " + request.path, "text/plain"); };
     fs::path folder = fs::path(fixturesDir) / family;
-    for (const std::string& seg : Split(request.path, '/')) {
+    for (const std::string& seg : SplitOn(request.path, '/')) {
         if (seg.empty()) continue;
         // The path comes from the network: it must not climb out of the fixtures folder.
         if (seg == "." || seg == ".." || seg.find('\\') != std::string::npos || seg.find('\0') != std::string::npos)

@@ -52,6 +52,9 @@ private:
     std::map<std::string, std::unique_ptr<LoopbackServer>> servers;
 };
 
+// The parts of a text between the separators (a path's segments, a query's pairs).
+std::vector<std::string> SplitOn(const std::string& text, char sep);
+
 // Installs the stand-in's in-code handlers (account, watchlist and the like); defined in
 // standin_handlers.cpp, which grows with them.
 void InstallStandinHandlers(StandinServer& server);

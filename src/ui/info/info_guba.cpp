@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "app/api_errors.h"
+#include "app/dialog_keys.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
 #include "ui/navigation/code_rules.h"
@@ -152,14 +153,8 @@ void MainFrame::ShowGubaDialog(const StockItem& stock) {
     std::weak_ptr<bool> weakLife = life;
     MainFrame* frame = this;
     GubaListState* s = state.get();
-    dialog->Bind(wxEVT_CHAR_HOOK, [s](wxKeyEvent& event) {
-        const int key = event.GetKeyCode();
-        if (key == WXK_ESCAPE || key == WXK_BACK) {
-            if (s->dialog->IsModal()) s->dialog->EndModal(wxID_CANCEL);
-            return;
-        }
-        event.Skip();
-    });
+    // Backspace in the search field corrects the typed text; elsewhere it closes, like Escape.
+    BindDialogCloseKeys(dialog, wxID_CANCEL);
     s->list->Bind(wxEVT_KEY_DOWN, [frame, s](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
             OpenGubaPostFromList(frame, *s);

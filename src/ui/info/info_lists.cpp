@@ -4,6 +4,9 @@
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 
+#include <functional>
+#include <memory>
+
 #include "app/api_errors.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
@@ -15,13 +18,26 @@ namespace {
 
 constexpr int32_t kPageSize = 20;
 
-// The controls every paged list dialog has.
+// The controls every paged list dialog has. While the list shows a placeholder row ("加载中...", a
+// failure) its rows are not the stored items, so Enter and double click open nothing; the flag is
+// shared by every copy of the controls.
 struct PagedDialog {
     wxDialog* dialog = nullptr;
     wxListBox* list = nullptr;
     wxButton* previous = nullptr;
     wxButton* next = nullptr;
+    std::shared_ptr<bool> placeholder = std::make_shared<bool>(false);
 };
+
+void ShowPlaceholderRow(const PagedDialog& d, const wxString& row) {
+    *d.placeholder = true;
+    FillListBox(d.list, {row});
+}
+
+void FillItemRows(const PagedDialog& d, const std::vector<wxString>& rows) {
+    *d.placeholder = false;
+    FillListBox(d.list, rows, U8("暂无数据"));
+}
 
 PagedDialog BuildPagedDialog(wxWindow* parent, const wxString& title, const wxSize& size, bool resizable) {
     PagedDialog d;
@@ -44,8 +60,12 @@ PagedDialog BuildPagedDialog(wxWindow* parent, const wxString& title, const wxSi
     return d;
 }
 
-// Enter on the list opens the selected row; Escape or Backspace anywhere end the dialog.
-void BindPagedKeys(const PagedDialog& d, std::function<void()> openRow) {
+// Enter on the list opens the selected row unless a placeholder is shown; Escape or Backspace anywhere
+// end the dialog.
+void BindPagedKeys(const PagedDialog& d, std::function<void()> open) {
+    auto openRow = [placeholder = d.placeholder, open = std::move(open)] {
+        if (!*placeholder) open();
+    };
     wxDialog* dialog = d.dialog;
     dialog->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
@@ -78,12 +98,12 @@ struct NewsListState {
 void FillNewsList(NewsListState& s) {
     std::vector<wxString> rows;
     for (const NewsItem& item : s.items) rows.push_back(Utf8ToWx(s.research ? ResearchRowText(item) : NewsPageRowText(item)));
-    FillListBox(s.controls.list, rows, U8("暂无数据"));
+    FillItemRows(s.controls, rows);
     s.controls.list->SetFocus();
 }
 
 void LoadNewsPage(MainFrame* frame, const std::shared_ptr<NewsListState>& state, const std::weak_ptr<bool>& life) {
-    FillListBox(state->controls.list, {U8("加载中...")});
+    ShowPlaceholderRow(state->controls, U8("加载中..."));
     std::weak_ptr<NewsListState> weak = state;
     auto token = frame->GetLifetimeToken();
     auto onPage = [frame, token, life, weak](const std::vector<NewsItem>& items, int32_t pages, const std::string& error) {
@@ -162,10 +182,10 @@ struct AnnouncementControls {
     StockItem stock;
 };
 
-void FillAnnouncementList(MainFrame* frame, wxListBox* list) {
+void FillAnnouncementList(MainFrame* frame, const PagedDialog& d) {
     std::vector<wxString> rows;
     for (const AnnouncementItem& item : frame->info.announcementItems) rows.push_back(Utf8ToWx(AnnouncementRowText(item)));
-    FillListBox(list, rows, U8("暂无数据"));
+    FillItemRows(d, rows);
 }
 
 void UpdatePagingButtons(MainFrame* frame, const PagedDialog& d) {
@@ -175,7 +195,7 @@ void UpdatePagingButtons(MainFrame* frame, const PagedDialog& d) {
 }
 
 void LoadAnnouncementsPage(MainFrame* frame, const AnnouncementControls& c, const std::weak_ptr<bool>& life) {
-    FillListBox(c.controls.list, {U8("加载中...")});
+    ShowPlaceholderRow(c.controls, U8("加载中..."));
     std::string code = IsHkStock(c.stock) ? PadHkCode(c.stock) : SplitStockCode(c.stock.code);
     PagedDialog d = c.controls;
     auto token = frame->GetLifetimeToken();
@@ -185,12 +205,12 @@ void LoadAnnouncementsPage(MainFrame* frame, const AnnouncementControls& c, cons
             QueueToDialog(frame, token, life, [frame, d, items, pages, error] {
                 if (!d.dialog->IsShown()) return;
                 if (!error.empty()) {
-                    FillListBox(d.list, {U8("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error))});
+                    ShowPlaceholderRow(d, U8("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
                     return;
                 }
                 frame->info.announcementItems = items;
                 frame->info.announcementPageCount = pages;
-                FillAnnouncementList(frame, d.list);
+                FillAnnouncementList(frame, d);
                 UpdatePagingButtons(frame, d);
             });
         });

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ui/info/info_company_data.h"
@@ -46,6 +49,101 @@ TEST(FieldLabels, ConcurrentFirstUseBuildsOneTable) {
     }
     for (auto& t : threads) t.join();
     EXPECT_EQ(std::set<const void*>(seen.begin(), seen.end()).size(), 1u);
+}
+
+// Every key of the statements and of the financial indicators page, as the service names them.
+const char* const kStatementKeys[] = {
+    "agdhs", "bdhlzc", "bdrq", "bdyy", "bgdhs", "bhbfzhbqsljlr", "bhcjjtkkjzje", "btsr", "bxhtzbj", "cczj",
+    "cfzyxhytckxkjzje", "cgbl", "cgpm", "cgsl", "ch", "chdjs", "chzwzfxj", "chzzl", "cqdtfy", "cqdtfytx",
+    "cqdysr", "cqfz", "cqgqtz", "cqjk", "cqyfk", "cqysk", "crzj", "cwfy", "cyzdqtz", "czfzgsjqtsddxj",
+    "czgdzcwxzhqtqctzss", "czgdzcwxzhqtqctzssddxj", "czhdcsdxjlxj", "czhdxjlcxj", "czhdxjlrxj",
+    "czjyxjrzcjzje", "dclldzcsy", "dfy", "dlcxzqk", "dlmmzqk", "dqjk", "dtfydjs", "dysdsfz", "dysdsfzzj",
+    "dysdszc", "dysdszcjs", "dysr", "dysyzj(j:js)", "fbfy", "fdczscb", "fdczssr", "ffdkjjd", "fldfzhj",
+    "fldzcczsy", "fldzchj", "fpglrlhcllxzfdxj", "fxzjsddxj", "fzhgdqyzj", "fzhj", "gcwz", "gdlx", "gdmc",
+    "gdzc", "gdzcgbss", "gdzcjz", "gdzcjzzbj", "gdzcql", "gdzcyz", "gdzczjyqzcshscxwzczj", "gdzs", "gfxz",
+    "ggrq", "gjgdzcwxzhqtqctzzfdxj", "gjpjjs", "glfy", "gmspjslwzfdxj", "gnpjjs", "gqfzltq", "gsmgdqsyhj",
+    "gsmgsyzzdjlr", "gsmgsyzzdjlrzz", "gsssgdzhsyz", "gyjzbds", "gyjzbdsy", "gyjzjzbdqjsrdq", "gyxswzc",
+    "hbzj", "hdsy", "hgdhs", "hgywzjjzje", "hlbddxjdxy", "j_kcg", "jbmgsy", "jlr", "jlrhfcjcx", "jlrzz", "jlv",
+    "jqjzcsyl", "jsbfj", "jszyhdqckssddxj", "jxyyfxmdzj", "jxyysxmdjs", "jyhdcsdxjlje", "jyhdcsdxjlxj",
+    "jyhdxjlcxj", "jyhdxjlrxj", "jyxjrfz", "jyxjrzc", "jzcsyl", "jzrq", "kfjlrgdhbzz", "kfjlrzz", "kfmgsy",
+    "kfzc", "khckhtyckxkjzje", "khdkjdknzje", "kkgsjrzc", "ldfzhj", "ldzchj", "ljzj", "lrze", "lxsr", "lxzc",
+    "lyqyhhhqydtzsy", "mchgjrzck", "mgjyhdxjl", "mgjzc", "mgwfplr", "mgzbgjj", "mlv", "mrfsjrzck", "nbyfk",
+    "nbysk", "nfpxjgl", "pczjje", "plrq", "qcxjjxjdhwye", "qdfzgsjqtywdwzfdxjje", "qdjkjddxj", "qdtzsysddxj",
+    "qhsy", "qmxjjxjdhwye", "qt", "qtcqtz", "qtfldfz", "qtfldzc", "qtfzk", "qtjyk", "qtldfz", "qtldzc", "qtsy",
+    "qtysk", "qtywcb", "qtywlr", "qtywsr", "qz:fzgszfgsssgdglr", "qzfzgsxrxj", "rzrgdzc", "scxswzc",
+    "sddsfyfh", "sdqtczghdxj", "sdqtyjyghdxj", "sdqtytzghdxj", "sdsfy", "sdydbxbfqdxj", "sdzbxywxjjje",
+    "shtzssddxj", "sjslv", "sljlrjqhbzz", "sqlxsxfjyjdxj", "ssgdqy", "ssgdsy", "sszb", "sxfjyjsr", "sxfjyjzc",
+    "sy", "syzqyhj", "tbj", "tbjzcsyl", "tbzzcsyl", "tgsy", "tqbxhtzbjje", "tzhdcsdxjlxj", "tzhdxjlcxj",
+    "tzhdxjlrxj", "tzss", "tzsy", "tzszfdxj", "tzxfd", "tzzfdxj", "wbbzbzhc", "wfplr", "wltgdhs", "wqddtzss",
+    "wqrdtzss", "wqrtzss", "wxzc", "wxzctx", "xjdhwdqcye", "xjdhwdqmye", "xjdqcye", "xjdqmye", "xjxjdhwdjzje",
+    "xjxjdhwjzje", "xsckjtycf", "xsfy", "xsltgf", "xsmgsy", "xsmlv", "xssptglwsddxj", "xstzsdj", "xsxjlyysr",
+    "xtjrgjqjcrzjjzje", "xzyhyhk", "xzyhyhkjzje", "ybfxzb", "yfbzj", "yfdqzq", "yffbzk", "yffy", "yfgl",
+    "yfgzxc", "yfkx", "yflx", "yfpj", "yfsxfyj", "yfzk", "yfzq", "yjfz", "yjldfz", "yjsf", "yjswgwgdjz(j:js)",
+    "ylgj", "yltgdhs", "ynndqdfldfz", "ynndqdfldzc", "ynndqdkzhgzq", "yqzc", "ysbf", "ysbtk", "ysbzj",
+    "ysckts", "ysfbhtzbj", "ysfbzk", "ysgl", "ysjrfz", "ysjrzc", "ysk", "yskyysr", "ysltag", "yslx", "yspj",
+    "yszk", "ytfy", "ytfydzj", "ywgwswjskdjs(j:zj)", "ywsr", "ywzc", "yycb", "yylr", "yysjjfj", "yysr",
+    "yyzcb", "yyzsr", "yyzsrgdhbzz", "yzbf", "zbgj", "zcfzl", "zcjzss", "zcjzzb", "zczj", "zfbdhldxj",
+    "zfdgxsf", "zfgzyjwzgzfdxj", "zflxsxfjyjdxj", "zfqtczdxj", "zfqtyjyghdxj", "zfybxhtpfkxdj", "zgb", "zhsyz",
+    "zjgc", "zjzyhdqckszfdxj", "zwzwzb", "zxyfk", "zxzb", "zydkjzje", "zyyrsrzz"
+};
+const char* const kIndicatorKeys[] = {
+    "date", "tbmg", "jqmg", "mgsy", "kfmg", "mgjz", "mgjzad", "mgjy", "mggjj", "mgwly", "zclr", "zylr", "zzlr",
+    "cblr", "yylr", "zycb", "xsjl", "gbbc", "jzbc", "zcbc", "xsml", "xxbz", "fzy", "zybz", "gxff", "tzsy",
+    "zyyw", "jzsy", "jqjz", "kflr", "zysr", "jlzz", "jzzz", "zzzz", "yszz", "yszzt", "chzz", "chzzl", "gzzz",
+    "zzzzl", "zzzzt", "ldzz", "ldzzt", "gdzz", "ldbl", "sdbl", "xjbl", "lxzf", "zjbl", "gdqy", "cqfz", "gdgd",
+    "fzqy", "zczjbl", "zblv", "gdzcjz", "zbgdh", "cqbl", "qxjzb", "gdzcbz", "zcfzl", "zzc", "jyxj", "zcjyxj",
+    "jylrb", "jyfzl", "xjlbl", "dqgptz", "dqzctz", "dqjytz", "qcgptz", "cqzqtz", "cqjyxtz", "yszk1", "yszk12",
+    "yszk23", "yszk3", "yfhk1", "yfhk12", "yfhk23", "yfhk3", "ysk1", "ysk12", "ysk23", "ysk3"
+};
+// Statement keys whose term cannot be told from their initials with confidence: shown as they stand.
+const std::set<std::string> kStatementKeysWithoutLabel = {
+    "dfy", "gjpjjs", "gnpjjs", "gyjzjzbdqjsrdq", "qhsy", "qtfzk", "qtjyk", "sljlrjqhbzz", "tgsy", "wqddtzss", "zxzb",
+};
+
+TEST(FieldLabels, EveryStatementKeyHasItsLabelSaveTheUnreadableOnes) {
+    const auto& table = FinancialFieldLabels();
+    std::set<std::string> listed;
+    for (const char* key : kStatementKeys) {
+        listed.insert(key);
+        if (kStatementKeysWithoutLabel.count(key)) {
+            EXPECT_EQ(table.count(key), 0u) << key;
+        } else {
+            EXPECT_EQ(table.count(key), 1u) << "no label for " << key;
+        }
+    }
+    for (const auto& [key, label] : table) {
+        EXPECT_EQ(listed.count(key), 1u) << "not a statement key: " << key;
+        EXPECT_FALSE(label.empty()) << key;
+    }
+    const std::pair<std::string, std::string> given[] = {
+        {"agdhs", "A股东户数"}, {"bgdhs", "B股东户数"}, {"ch", "存货"}, {"dysyzj(j:js)", "递延收益增加(减:减少)"},
+        {"hbzj", "货币资金"}, {"hgdhs", "H股东户数"}, {"j_kcg", "减:库存股"}, {"jbmgsy", "基本每股收益"}, {"jlr", "净利润"},
+        {"jlrhfcjcx", "净利润(扣除非经常性损益后)"}, {"jlv", "净利率"}, {"lrze", "利润总额"}, {"mlv", "毛利率"},
+        {"qz:fzgszfgsssgdglr", "其中:子公司支付给少数股东的股利、利润"}, {"sszb", "实收资本(或股本)"},
+        {"xzyhyhkjzje", "向中央银行借款净增加额(万元)"}, {"yjswgwgdjz(j:js)", "已结算尚未完工款的增加(减:减少)"}, {"ysltag", "已上市流通A股"},
+        {"ywgwswjskdjs(j:zj)", "已完工尚未结算款的减少(减:增加)"}, {"zczj", "资产总计"},
+    };
+    for (const auto& [key, label] : given) EXPECT_EQ(table.count(key) ? table.at(key) : "", label) << key;
+}
+
+TEST(FieldLabels, EveryIndicatorKeyHasItsLabelEndingInItsUnit) {
+    const auto& table = GetF10FieldLabels("hscp/cwzb");
+    EXPECT_EQ(table.size(), std::size(kIndicatorKeys));
+    const std::regex unit(R"(.+\((元|%|次|天)\)$)");
+    for (const char* key : kIndicatorKeys) {
+        auto found = table.find(key);
+        ASSERT_NE(found, table.end()) << "no label for " << key;
+        if (std::string(key) != "date") {
+            EXPECT_TRUE(std::regex_match(found->second, unit)) << key << " " << found->second;
+        }
+    }
+    const std::pair<std::string, std::string> given[] = {
+        {"date", "报告日期"}, {"tbmg", "摊薄每股收益(元)"}, {"mgsy", "每股收益_调整后(元)"}, {"mgjz", "每股净资产_调整前(元)"},
+        {"mgjzad", "每股净资产_调整后(元)"}, {"zclr", "总资产利润率(%)"}, {"jzsy", "净资产收益率(%)"}, {"yszz", "应收账款周转率(次)"},
+        {"yszzt", "应收账款周转天数(天)"}, {"chzz", "存货周转天数(天)"}, {"yszk23", "2-3年以内应收账款(元)"}, {"yszk3", "3年以内应收账款(元)"},
+        {"yfhk23", "2-3年以内预付货款(元)"}, {"yfhk3", "3年以内预付货款(元)"},
+    };
+    for (const auto& [key, label] : given) EXPECT_EQ(table.count(key) ? table.at(key) : "", label) << key;
 }
 
 TEST(F10Rows, MembersInKeyOrderWithLabelsAndJsonValues) {

@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
 #include "app/frame_fixture.h"
 #include "core/endpoints.h"
 #include "info_gui_support.h"
 #include "support/loopback_server.h"
+#include "ui/navigation/list_dialogs_test_support.h"
 #include "watchlist/watch_list_control.h"
 
 using namespace info_test;
@@ -318,6 +322,96 @@ TEST_F(InfoDialogs, AiAnalysisShowsOneRowPerParagraph) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Param("symbol"), "sh600000");
     EXPECT_EQ(requests[0].Param("market"), "cn");
+}
+
+// While a page loads, or after a page failed, the list shows a placeholder row that stands for no
+// item: Enter on it opens nothing, not the first item of the page shown before.
+TEST_F(InfoDialogs, EnterOnALoadingOrFailedPageRowOpensNothing) {
+    api.Handle("GET", "/api/sina/eastmoney/news/600000", [](const RecordedRequest& r) {
+        const int page = std::stoi(r.Param("page"));
+        ScriptedReply reply(200, NewsPage(page, 20, 45));
+        if (page == 2) reply.Delay(std::chrono::milliseconds(800));
+        return reply;
+    });
+    api.Handle("GET", "/api/sina/eastmoney/notices/600000", [](const RecordedRequest& r) {
+        if (r.Param("page") == "2") return ScriptedReply(500, "{}");
+        return ScriptedReply(200, R"({"code":0,"data":{"total":30,"size":20,"items":[{"art_code":"AN1","code":"600000","title":"第一页公告","content":"正文"}]}})");
+    });
+    std::vector<std::string> loadingRows, failedRows, afterLoad;
+    bool newsDetailShown = true, announcementDetailShown = true;
+    RunSteps({
+        {"news page one", [] { return Loaded("新闻"); }, [] { Click(FindButton(ShownDialog("新闻"), "下一页")); }},
+        {"news page two loading", [] { return DialogRows("新闻") == std::vector<std::string>{"加载中..."}; },
+         [&] {
+             loadingRows = DialogRows("新闻");
+             auto* list = FindChild<wxListBox>(ShownDialog("新闻"));
+             list->SetSelection(0);
+             PressKey(list, WXK_RETURN, wxEVT_KEY_DOWN);
+         }},
+        {"news page two", [] { return Loaded("新闻"); },
+         [&] {
+             afterLoad = DialogRows("新闻");
+             newsDetailShown = ShownDialog("新闻详情") != nullptr;
+             if (newsDetailShown) ShownDialog("新闻详情")->EndModal(wxID_OK);
+         }},
+        {"close", [] { return ShownDialog("新闻详情") == nullptr; }, [] { PressKey(ShownDialog("新闻"), WXK_ESCAPE); }},
+    });
+    frame->ShowNewsDialog("600000");
+    RunSteps({
+        {"announcements page one", [] { return Loaded("公告"); }, [] { Click(FindButton(ShownDialog("公告"), "下一页")); }},
+        {"announcements page two failed", [] { return DialogRows("公告")[0].rfind("获取失败: ", 0) == 0; },
+         [&] {
+             failedRows = DialogRows("公告");
+             PressKey(FindChild<wxListBox>(ShownDialog("公告")), WXK_RETURN, wxEVT_KEY_DOWN);
+         }},
+        {"nothing opened", nullptr,
+         [&] {
+             announcementDetailShown = ShownDialog("公告详情") != nullptr;
+             if (announcementDetailShown) ShownDialog("公告详情")->EndModal(wxID_OK);
+         }},
+        {"close", [] { return ShownDialog("公告详情") == nullptr; }, [] { PressKey(ShownDialog("公告"), WXK_ESCAPE); }},
+    });
+    frame->ShowAnnouncementsDialog(StockItem{"浦发银行", "600000", "sh"});
+    PumpEvents(300);
+
+    EXPECT_EQ(loadingRows, std::vector<std::string>{"加载中..."});
+    ASSERT_FALSE(afterLoad.empty());
+    EXPECT_EQ(afterLoad[0].rfind("新闻2-1", 0), 0u);
+    EXPECT_TRUE(api.RequestsTo("/api/sina/eastmoney/news/detail/A1-1").empty());
+    ASSERT_EQ(failedRows.size(), 1u);
+    EXPECT_EQ(frame->info.announcementItems.size(), 1u);  // the stored page stays as it was
+    EXPECT_FALSE(newsDetailShown);
+    EXPECT_FALSE(announcementDetailShown);
+}
+
+// Backspace in the forum's search field takes back a typed letter; on the post list it closes the dialog.
+TEST_F(InfoDialogs, ForumBackspaceEditsTheSearchFieldAndClosesElsewhere) {
+    std::string typed, corrected;
+    bool openAfterCorrection = false;
+    RunSteps({
+        {"posts", [] { return Loaded("vedu"); },
+         [&] {
+             wxDialog* d = ShownDialog("vedu");
+             auto* search = FindChild<wxTextCtrl>(d);
+             wxUIActionSimulator sim;
+             if (!WaitForKeyboardFocus(search)) return;
+             sim.Text("ab");
+             PumpUntil([search] { return search->GetValue() == "ab"; }, 2000);
+             typed = search->GetValue().utf8_string();
+             sim.Char(WXK_BACK);
+             PumpUntil([search] { return search->GetValue() == "a"; }, 2000);
+             corrected = search->GetValue().utf8_string();
+             openAfterCorrection = d->IsModal();
+             if (!WaitForKeyboardFocus(FindChild<wxListBox>(d))) return;
+             sim.Char(WXK_BACK);
+         }},
+        {"closed from the list", [] { return ShownDialog("vedu") == nullptr; }, nullptr},
+    });
+    frame->ShowGubaDialog(StockItem{"浦发银行", "600000", "sh"});
+    EXPECT_EQ(typed, "ab");
+    EXPECT_EQ(corrected, "a");
+    EXPECT_TRUE(openAfterCorrection);
+    EXPECT_EQ(ShownDialog("vedu"), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// Replies for instruments that have no fixture of their own. The stand-in keeps a full set of per-stock
+// fixtures (company data pages, statements, bars and indicators, capital flow, trades, news and
+// announcements) for 600000 only, and bar histories for the index 000001.SH. A request of those
+// families for another instrument is answered from that fixture, rewritten for the instrument: its name
+// and code in the texts, its prices and amounts scaled by factors drawn from its code. The reply has the
+// fixture's format and the same code always gets the same figures.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "support/loopback_server.h"
+
+class GeneratedStockReplies {
+public:
+    // Reads the instrument names from the code-list fixtures of the api family.
+    explicit GeneratedStockReplies(std::string fixturesDir);
+
+    // The generated reply to a GET of the api family; nothing when the path is not one of the per-stock
+    // families, names no instrument code, or its template fixture is missing.
+    std::optional<ScriptedReply> Answer(const RecordedRequest& request) const;
+
+private:
+    std::string fixtures;
+    std::map<std::string, std::string> stockNames;  // bare code -> name
+    std::map<std::string, std::string> indexNames;
+};
