@@ -72,6 +72,7 @@ typedef struct {
     GtkContainerAccessible parent;
     std::vector<AtkObject*>* rows;  // owned references
     int current;                    // row announced as the active one, -1 for none
+    std::string* spoken;            // that row's text when it was announced
 } KqPizzaAccessible;
 
 typedef struct {
@@ -136,6 +137,7 @@ void DropRows(KqPizzaAccessible* list) {
     }
     list->rows->clear();
     list->current = -1;
+    list->spoken->clear();
 }
 
 }  // namespace
@@ -266,12 +268,14 @@ static void kq_pizza_accessible_finalize(GObject* obj) {
     KqPizzaAccessible* self = KQ_PIZZA_ACCESSIBLE(obj);
     DropRows(self);
     delete self->rows;
+    delete self->spoken;
     G_OBJECT_CLASS(kq_pizza_accessible_parent_class)->finalize(obj);
 }
 
 static void kq_pizza_accessible_init(KqPizzaAccessible* self) {
     self->rows = new std::vector<AtkObject*>;
     self->current = -1;
+    self->spoken = new std::string;
 }
 
 static void kq_pizza_accessible_class_init(KqPizzaAccessibleClass* klass) {
@@ -427,6 +431,7 @@ void MoveToRow(AtkObject* list, int index, bool announce) {
     RefreshRowName(row);
     if (self->current == index) {
         if (!announce) return;
+        *self->spoken = *KQ_LIST_ROW(row)->name;
         // Same row again: the screen reader reads the active descendant when it is announced anew.
         g_signal_emit_by_name(list, "active-descendant-changed", row);
         SetStateOfRow(row, ATK_STATE_FOCUSED, true);
@@ -443,6 +448,63 @@ void MoveToRow(AtkObject* list, int index, bool announce) {
     g_signal_emit_by_name(list, "active-descendant-changed", row);
     SetStateOfRow(row, ATK_STATE_FOCUSED, true);
     self->current = index;
+    *self->spoken = *KQ_LIST_ROW(row)->name;
+}
+
+// The rows of a list were replaced. Once the code that replaced them has set the selection too, a
+// list that has the focus reads its selected row unless that is the row it read last, with the
+// same text (a refresh); with no selection it reads itself (its name and row count). Nothing else
+// tells the screen reader: the selection was set without an event.
+void AnnounceReplacedRows(wxWindow* window);
+
+void RowsReplaced(wxWindow* window, AtkObject* list) {
+    if (g_object_get_data(G_OBJECT(list), "kq-rows-replaced")) return;
+    g_object_set_data(G_OBJECT(list), "kq-rows-replaced", GINT_TO_POINTER(1));
+    // A call queued on the window goes with the window.
+    window->CallAfter([window] { AnnounceReplacedRows(window); });
+}
+
+void ForgetActiveRow(KqPizzaAccessible* self) {
+    if (self->current >= 0 && self->current < static_cast<int>(self->rows->size())) {
+        if (AtkObject* old = (*self->rows)[static_cast<size_t>(self->current)]) {
+            SetStateOfRow(old, ATK_STATE_FOCUSED, false);
+            SetStateOfRow(old, ATK_STATE_SELECTED, false);
+        }
+    }
+    self->current = -1;
+    self->spoken->clear();
+}
+
+void AnnounceReplacedRows(wxWindow* window) {
+    AtkObject* list = AccessibleOf(window);
+    if (!list || !KQ_IS_PIZZA_ACCESSIBLE(list)) return;
+    g_object_set_data(G_OBJECT(list), "kq-rows-replaced", nullptr);
+    auto* self = KQ_PIZZA_ACCESSIBLE(list);
+    AccessibleObject* model = ChildModel(list, nullptr);
+    if (!model) return;
+    const int selected = SelectedRow(ATK_SELECTION(list));
+    wxString name;
+    if (selected >= 0) model->GetName(selected + 1, &name);
+    if (selected >= 0 && selected == self->current && name.utf8_string() == *self->spoken) return;
+    ForgetActiveRow(self);
+    if (!window->HasFocus()) return;  // read when the focus comes back, as any row is
+    if (selected >= 0) {
+        // A new object for the row: the screen reader ignores an active row it read already, and an
+        // announcement left on the old row's object does not belong to the new text.
+        if (selected < static_cast<int>(self->rows->size())) {
+            if (AtkObject*& old = (*self->rows)[static_cast<size_t>(selected)]) {
+                KQ_LIST_ROW(old)->list = nullptr;
+                old->accessible_parent = nullptr;
+                g_object_unref(old);
+                old = nullptr;
+            }
+        }
+        MoveToRow(list, selected, true);
+        return;
+    }
+    // The focus anew on the list: the screen reader reads its name and row count.
+    atk_object_notify_state_change(list, ATK_STATE_FOCUSED, FALSE);
+    atk_object_notify_state_change(list, ATK_STATE_FOCUSED, TRUE);
 }
 
 // The text of the choice's current item (the first text column of its model), or "".
@@ -574,6 +636,9 @@ void HandleEvent(int eventType, wxWindow* window, int childId) {
                 break;
             case kAccEventSelection:
                 if (rows) g_signal_emit_by_name(accessible, "selection-changed");
+                break;
+            case kAccEventReorder:
+                if (rows) RowsReplaced(window, accessible);
                 break;
             default:
                 break;
