@@ -736,6 +736,62 @@ void AnnounceText(wxWindow* source, const wxString& text) {
     RememberAnnouncement(focus, focus->GetConnectWidget(), target);
 }
 
+namespace {
+
+// The object a screen reader meets for the window: a choice's focus button, else the object of the
+// widget that takes the focus.
+AtkObject* RelationTarget(wxWindow* window) {
+    if (!window) return nullptr;
+    if (dynamic_cast<wxChoice*>(window)) {
+        if (GtkWidget* button = ChoiceFocusWidget(window->GetConnectWidget())) return gtk_widget_get_accessible(button);
+    }
+    return AccessibleOf(window);
+}
+
+}  // namespace
+
+void RelateText(wxWindow* text, wxWindow* control, TextRelation relation) {
+    AtkObject* from = AccessibleOf(text);
+    if (!from || !control) return;
+    const bool label = relation == TextRelation::kLabel;
+    // A choice's own object too: otherwise the toolkit picks one of its access-key labels for it.
+    std::vector<AtkObject*> targets{RelationTarget(control)};
+    if (dynamic_cast<wxChoice*>(control)) targets.push_back(AccessibleOf(control));
+    for (AtkObject* to : targets) {
+        if (!to || to == from) continue;
+        atk_object_add_relationship(from, label ? ATK_RELATION_LABEL_FOR : ATK_RELATION_DESCRIPTION_FOR, to);
+        atk_object_add_relationship(to, label ? ATK_RELATION_LABELLED_BY : ATK_RELATION_DESCRIBED_BY, from);
+    }
+}
+
+namespace {
+
+// Keeps the label's access key on the target it was given: the toolkit hands it to the window created
+// after the label, also later than this program's own setting.
+void KeepAccessKeyTarget(GtkLabel* label, GParamSpec*, gpointer target) {
+    GtkWidget* current = gtk_label_get_mnemonic_widget(label);
+    if (current == target) return;
+    AtkObject* labelObject = gtk_widget_get_accessible(GTK_WIDGET(label));
+    if (current) {
+        // The relations the toolkit derived from the other target stay unless removed.
+        AtkObject* other = gtk_widget_get_accessible(current);
+        atk_object_remove_relationship(other, ATK_RELATION_LABELLED_BY, labelObject);
+        atk_object_remove_relationship(labelObject, ATK_RELATION_LABEL_FOR, other);
+    }
+    gtk_label_set_mnemonic_widget(label, GTK_WIDGET(target));
+}
+
+}  // namespace
+
+void SetAccessKeyTarget(wxWindow* text, wxWindow* control) {
+    GtkWidget* label = text ? text->GetHandle() : nullptr;
+    GtkWidget* target = control ? control->GetConnectWidget() : nullptr;
+    if (!label || !GTK_IS_LABEL(label) || !target) return;
+    g_signal_connect_object(label, "notify::mnemonic-widget", G_CALLBACK(KeepAccessKeyTarget), target,
+                            static_cast<GConnectFlags>(0));
+    KeepAccessKeyTarget(GTK_LABEL(label), nullptr, target);
+}
+
 void ForgetWindow(wxWindow* window) {
     if (!window) return;
     auto& map = WidgetWindows();
