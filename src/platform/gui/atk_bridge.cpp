@@ -73,6 +73,7 @@ typedef struct {
     std::vector<AtkObject*>* rows;  // owned references
     int current;                    // row announced as the active one, -1 for none
     std::string* spoken;            // that row's text when it was announced
+    AtkObject* retired;             // the last row object replaced by a new one; owned, defunct
 } KqPizzaAccessible;
 
 typedef struct {
@@ -127,14 +128,21 @@ AtkObject* EnsureRow(KqPizzaAccessible* list, int index) {
     return rows[static_cast<size_t>(index)];
 }
 
+// The row leaves its list: a client that still holds it reads it as defunct.
+void DetachRow(AtkObject* row) {
+    KQ_LIST_ROW(row)->list = nullptr;
+    row->accessible_parent = nullptr;
+}
+
 void DropRows(KqPizzaAccessible* list) {
     if (!list->rows) return;
     for (AtkObject* row : *list->rows) {
         if (!row) continue;
-        KQ_LIST_ROW(row)->list = nullptr;
-        row->accessible_parent = nullptr;
+        DetachRow(row);
         g_object_unref(row);
     }
+    if (list->retired) g_object_unref(list->retired);
+    list->retired = nullptr;
     list->rows->clear();
     list->current = -1;
     list->spoken->clear();
@@ -276,6 +284,7 @@ static void kq_pizza_accessible_init(KqPizzaAccessible* self) {
     self->rows = new std::vector<AtkObject*>;
     self->current = -1;
     self->spoken = new std::string;
+    self->retired = nullptr;
 }
 
 static void kq_pizza_accessible_class_init(KqPizzaAccessibleClass* klass) {
@@ -493,9 +502,10 @@ void AnnounceReplacedRows(wxWindow* window) {
         // announcement left on the old row's object does not belong to the new text.
         if (selected < static_cast<int>(self->rows->size())) {
             if (AtkObject*& old = (*self->rows)[static_cast<size_t>(selected)]) {
-                KQ_LIST_ROW(old)->list = nullptr;
-                old->accessible_parent = nullptr;
-                g_object_unref(old);
+                // Kept a while: a client that is reading the old rows gets a defunct row, not an error.
+                DetachRow(old);
+                if (self->retired) g_object_unref(self->retired);
+                self->retired = old;
                 old = nullptr;
             }
         }
