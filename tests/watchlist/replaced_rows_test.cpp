@@ -45,20 +45,20 @@ protected:
         PumpEvents(50);
         atkList = gtk_widget_get_accessible(list->GetConnectWidget());
         firstRow = atk_object_ref_accessible_child(atkList, 0);
-        handlers.push_back(g_signal_connect(atkList, "active-descendant-changed", G_CALLBACK(+[](AtkObject*, gpointer row, gpointer data) {
-                                                auto* self = static_cast<ReplacedRows*>(data);
-                                                self->read.push_back(atk_object_get_name(ATK_OBJECT(row)));
-                                                self->readObjects.push_back(ATK_OBJECT(row));
-                                            }),
-                                            this));
-        handlers.push_back(g_signal_connect(atkList, "state-change::focused", G_CALLBACK(+[](AtkObject*, gchar*, gboolean on, gpointer data) {
-                                                if (on) static_cast<ReplacedRows*>(data)->read.push_back("(list)");
-                                            }),
-                                            this));
+        handlers.push_back(g_signal_connect(atkList, "active-descendant-changed", G_CALLBACK(OnActiveRow), this));
+        handlers.push_back(g_signal_connect(atkList, "state-change::focused", G_CALLBACK(OnListFocused), this));
+    }
+    static void OnActiveRow(AtkObject*, gpointer row, gpointer data) {
+        auto* self = static_cast<ReplacedRows*>(data);
+        self->read.push_back(atk_object_get_name(ATK_OBJECT(row)));
+        self->readObjects.push_back(ATK_OBJECT(row));
+    }
+    static void OnListFocused(AtkObject*, gchar*, gboolean on, gpointer data) {
+        if (on) static_cast<ReplacedRows*>(data)->read.push_back("(list)");
     }
     void TearDown() override {
         for (gulong handler : handlers) g_signal_handler_disconnect(atkList, handler);
-        g_object_unref(firstRow);
+        if (firstRow) g_object_unref(firstRow);
         frame->Destroy();
         PumpEvents(20);
     }

@@ -186,7 +186,8 @@ def run_checks(proc, started, home):
     keys.press("a", "Alt_L")
     time.sleep(0.8)
     keys.press("t")
-    check(wait_for(lambda: window_named(app, "设置") is not None, 10), "菜单(A) 设置(T) opens the settings dialog")
+    check(wait_for(lambda: window_named(app, "设置") is not None, 10),
+          "菜单(A) 设置(T) opens the settings dialog")
     dialog = window_named(app, "设置")
     close = [o for o in walk(dialog) if o.getRole() == pyatspi.ROLE_PUSH_BUTTON and o.name.startswith("关闭")] \
         if dialog else []

@@ -295,11 +295,11 @@ TEST_F(DetailDialogTest, ChartStatusChangesAreReadOutWhileTheKeyboardIsInTheDial
     RunLater([&] {
         Opened o = Find(frame);
         ASSERT_NE(o.dialog, nullptr);
-        auto* status = FindChild<wxStaticText>(o.dialog, [](wxStaticText* t) { return t->GetLabel().EndsWith(U("浏览")) ||
-                                                                                     t->GetLabel() == U("图表加载中..."); });
-        ASSERT_NE(status, nullptr);
         o.quotes->SetFocus();
         ASSERT_TRUE(PumpUntil([&] { return o.chart->chart.status == "日K已加载，左右键浏览"; }, 8000));
+        auto* status = FindChild<wxStaticText>(
+            o.dialog, [](wxStaticText* t) { return t->GetLabel() == U("日K已加载，左右键浏览"); });
+        ASSERT_NE(status, nullptr);
         recorder.announced.clear();
         // The minute chart fails: the chart passes its keys on, only the status says why.
         auto* period = FindNamed<wxChoice>(o.dialog, "周期");
