@@ -14,7 +14,9 @@
 #include "app/main_frame.h"
 #include "app/panels.h"
 #include "watchlist/watch_list_control.h"
+#include "platform/gui/atk_bridge.h"
 #include "platform/gui/global_hotkeys.h"
+#include "platform/gui/toolkit_keys.h"
 #include "speech/accessible.h"
 #include "speech/accessible_naming.h"
 #include "speech/status_line.h"
@@ -33,6 +35,32 @@ const wxColour kCardFill(247, 250, 253);
 const wxColour kCardBorder(221, 227, 235);
 const wxColour kTipFill(239, 244, 250);
 const wxColour kTipBorder(222, 231, 241);
+
+void RelateMainTexts(MainFrame& f, wxWindow* searchSubtitle, wxWindow* marketText, wxWindow* navTitle,
+                     wxWindow* navSubtitle, wxWindow* shortcutTips) {
+    // A screen reader reads every text that is about no control each time the focus enters its
+    // area: each hint and summary line is read with the control it is about instead.
+    using atk_bridge::RelateText;
+    using atk_bridge::TextRelation;
+    RelateText(searchSubtitle, f.searchCtrl, TextRelation::kDescription);
+    RelateText(f.searchHintLabel, f.searchCtrl, TextRelation::kDescription);
+    RelateText(marketText, f.navList, TextRelation::kDescription);
+    RelateText(navTitle, f.navList, TextRelation::kLabel);
+    RelateText(navSubtitle, f.navList, TextRelation::kDescription);
+    RelateText(f.listTitleLabel, f.watchList, TextRelation::kLabel);
+    RelateText(f.watchSummaryLabel, f.watchList, TextRelation::kDescription);
+    RelateText(f.watchStatusLabel, f.watchList, TextRelation::kDescription);
+    RelateText(f.sortLabel, f.sortChoice, TextRelation::kLabel);
+    RelateText(f.categoryLabel, f.categoryChoice, TextRelation::kLabel);
+    // The status line and the shortcut keys describe the status bar: related to the window they would
+    // be read with every return of the focus to it.
+    RelateText(f.statusLabel, f.statusBarPanel, TextRelation::kDescription);
+    RelateText(shortcutTips, f.statusBarPanel, TextRelation::kDescription);
+    // The caption shows the choice's access key; "分类" before the choice is its one label, and the
+    // caption names no area.
+    atk_bridge::SetAccessKeyTarget(f.categoryCaption, f.categoryChoice);
+    KeepArrowKeysFromMovingFocus(&f);
+}
 
 }  // namespace
 
@@ -154,7 +182,7 @@ void MainFrame::BuildMainLayout() {
     navSizer->Add(navList, 1, wxEXPAND | wxALL, 10);
     navArea->SetSizer(navSizer);
 
-    // 8: the category caption, outside every sizer until the category code shows it.
+    // 8: the category caption, hidden until the category code shows it.
     categoryCaption = new wxStaticText(contentPanel, wxID_ANY, U("分类(&C)"));
     categoryCaption->SetName(U("分类"));
     categoryCaption->SetForegroundColour(wxColour(105, 113, 123));
@@ -259,11 +287,19 @@ void MainFrame::BuildMainLayout() {
     watchSizer->Add(watchList, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
     watchArea->SetSizer(watchSizer);
 
-    // 14: one third navigation, two thirds watch area.
-    auto* contentSizer = new wxBoxSizer(wxHORIZONTAL);
-    contentSizer->Add(navArea, 1, wxEXPAND | wxALL, 6);
-    contentSizer->Add(watchArea, 2, wxEXPAND | wxALL, 6);
+    // 14: one third navigation, two thirds watch area. The category caption, when shown, takes a line of
+    // its own above the cards, at the watch card's side: placed anywhere else it would cover a card.
+    auto* cardsRow = new wxBoxSizer(wxHORIZONTAL);
+    cardsRow->Add(navArea, 1, wxEXPAND | wxALL, 6);
+    cardsRow->Add(watchArea, 2, wxEXPAND | wxALL, 6);
+    auto* contentSizer = new wxBoxSizer(wxVERTICAL);
+    contentSizer->Add(categoryCaption, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxTOP, 6);
+    contentSizer->Add(cardsRow, 1, wxEXPAND, 0);
     contentPanel->SetSizer(contentSizer);
+    categoryCaption->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (contentPanel) contentPanel->Layout();
+    });
 
     // 15: status bar.
     statusBarPanel = new wxPanel(rootPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
@@ -309,6 +345,7 @@ void MainFrame::BuildMainLayout() {
     AssignButtonAccessKeys(rootPanel);
     NameAccessibleAreas(rootPanel);
     UpdateListHeaderLabel();
+    RelateMainTexts(*this, searchSubtitle, marketText, navTitle, navSubtitle, shortcutTips);
 
     statusLine->SetWindows(this, statusLabel, searchHintLabel, navList);
     statusLine->SetGuiQueue([this](std::function<void()> fn) { QueueOnGui(std::move(fn)); });

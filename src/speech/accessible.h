@@ -41,6 +41,8 @@ enum : long {
 
 // Events the program raises, and the object id of a window's client area.
 enum AccEvent : int {
+    // The rows of a list were replaced (not refreshed in place).
+    kAccEventReorder = 0x8004,
     kAccEventFocus = 0x8005,
     kAccEventSelection = 0x8006,
     kAccEventNameChange = 0x800C,

@@ -121,15 +121,21 @@ void WatchListControl::RefreshRows() {
 
 void WatchListControl::SetItemCount(size_t count) {
     layoutKnown = false;
+    const bool replaced = count != GetItemCount();
     wxVListBox::SetItemCount(count);
+    // Rows of another count are other rows: the screen reader is told (a refresh in place is not).
+    if (replaced) NotifyAccessibleEvent(kAccEventReorder, this, kAccObjIdClient, 0);
 }
 
 void WatchListControl::SetRows(std::vector<WatchListRow> newRows) {
     for (WatchListRow& row : newRows) row = NormaliseWatchListRow(std::move(row));
+    const bool sameTexts = std::equal(rows.begin(), rows.end(), newRows.begin(), newRows.end(),
+                                      [](const WatchListRow& a, const WatchListRow& b) { return a.text == b.text; });
     rows = std::move(newRows);
     const int selection = GetSelection();
     RefreshRows();
     if (selection != wxNOT_FOUND && selection < static_cast<int>(rows.size())) SetSelection(selection);
+    if (!sameTexts) NotifyAccessibleEvent(kAccEventReorder, this, kAccObjIdClient, 0);
 }
 
 wxString WatchListControl::GetRowAccessibleText(int index) const {

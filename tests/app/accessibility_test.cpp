@@ -4,14 +4,19 @@
 #include <wx/msgdlg.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <atk/atk.h>
 #include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/textctrl.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
+#include "app/panels.h"
 #include "frame_fixture.h"
 #include "gui_support/accessibility_check.h"
 #include "watchlist/watch_list_control.h"
@@ -88,6 +93,81 @@ TEST_F(FrameTest, EveryShellWindowIsReadableByTheScreenReader) {
         });
         EXPECT_EQ(JoinProblems(problems), "") << window.name;
         EXPECT_EQ(JoinProblems(cutOff), "") << window.name << ": labels cut off";
+    }
+}
+
+// The ATK objects the relation of this type on object points at.
+std::vector<AtkObject*> RelationTargets(AtkObject* object, AtkRelationType type) {
+    std::vector<AtkObject*> out;
+    AtkRelationSet* set = atk_object_ref_relation_set(object);
+    if (AtkRelation* relation = atk_relation_set_get_relation_by_type(set, type)) {
+        GPtrArray* targets = atk_relation_get_target(relation);
+        for (guint i = 0; i < targets->len; ++i) out.push_back(ATK_OBJECT(g_ptr_array_index(targets, i)));
+    }
+    g_object_unref(set);
+    return out;
+}
+
+AtkObject* AtkOf(wxWindow* window) { return gtk_widget_get_accessible(window->GetConnectWidget()); }
+
+bool Contains(const std::vector<AtkObject*>& objects, AtkObject* object) {
+    return std::find(objects.begin(), objects.end(), object) != objects.end();
+}
+
+// A screen reader reads the texts of an area that relate to no control whenever the focus enters the
+// area; each hint and summary line of the main window is related to the control it is about.
+TEST_F(FrameTest, HintAndSummaryTextsBelongToTheirControls) {
+    wxWindow* tips = wxWindow::FindWindowByName(U("快捷提示"), frame);
+    ASSERT_NE(tips, nullptr);
+    AtkObject* statusBar = AtkOf(frame->statusBarPanel);
+    struct Case {
+        wxWindow* text;
+        AtkObject* control;
+        AtkRelationType forward, back;
+    } cases[] = {
+        {frame->searchHintLabel, AtkOf(frame->searchCtrl), ATK_RELATION_DESCRIPTION_FOR, ATK_RELATION_DESCRIBED_BY},
+        {frame->watchSummaryLabel, AtkOf(frame->watchList), ATK_RELATION_DESCRIPTION_FOR, ATK_RELATION_DESCRIBED_BY},
+        {frame->watchStatusLabel, AtkOf(frame->watchList), ATK_RELATION_DESCRIPTION_FOR, ATK_RELATION_DESCRIBED_BY},
+        {frame->listTitleLabel, AtkOf(frame->watchList), ATK_RELATION_LABEL_FOR, ATK_RELATION_LABELLED_BY},
+        {frame->statusLabel, statusBar, ATK_RELATION_DESCRIPTION_FOR, ATK_RELATION_DESCRIBED_BY},
+        {tips, statusBar, ATK_RELATION_DESCRIPTION_FOR, ATK_RELATION_DESCRIBED_BY},
+    };
+    for (const Case& c : cases) {
+        AtkObject* text = AtkOf(c.text);
+        EXPECT_TRUE(Contains(RelationTargets(text, c.forward), c.control)) << c.text->GetLabel();
+        EXPECT_TRUE(Contains(RelationTargets(c.control, c.back), text)) << c.text->GetLabel();
+    }
+}
+
+// The category caption, once shown, covers no card, names no area, and the category choice is read
+// with its one label "分类".
+TEST_F(FrameTest, TheCategoryCaptionCoversNoCardAndLabelsOnlyTheChoice) {
+    frame->categoryChoice->Append(U("默认分类"));
+    frame->currentCategory = U("自选股");
+    frame->UpdateQuoteHeaderVisibility();
+    ASSERT_TRUE(PumpUntil([this] { return frame->categoryCaption->IsShownOnScreen(); }, 2000));
+    PumpEvents(100);
+    const wxRect caption = frame->categoryCaption->GetRect();
+    EXPECT_TRUE(wxRect(frame->contentPanel->GetClientSize()).Contains(caption));
+    for (wxWindow* card : {static_cast<wxWindow*>(frame->navArea), static_cast<wxWindow*>(frame->watchArea)})
+        EXPECT_FALSE(caption.Intersects(card->GetRect())) << card->GetName() << " under the caption";
+
+    AtkObject* area = AtkOf(frame->watchArea);
+    EXPECT_TRUE(RelationTargets(area, ATK_RELATION_LABELLED_BY).empty());
+    EXPECT_FALSE(Contains(RelationTargets(AtkOf(frame->categoryCaption), ATK_RELATION_LABEL_FOR), area));
+    // Both the choice and the object that takes its focus read "分类" as their one label.
+    AtkObject* choice = AtkOf(frame->categoryChoice);
+    AtkObject* focus = nullptr;
+    for (int i = 0; i < atk_object_get_n_accessible_children(choice); ++i) {
+        AtkObject* child = atk_object_ref_accessible_child(choice, i);
+        if (atk_object_get_role(child) == ATK_ROLE_COMBO_BOX) focus = child;
+        g_object_unref(child);
+    }
+    ASSERT_NE(focus, nullptr);
+    for (AtkObject* object : {choice, focus}) {
+        const auto labels = RelationTargets(object, ATK_RELATION_LABELLED_BY);
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_STREQ(atk_object_get_name(labels[0]), "分类");
     }
 }
 

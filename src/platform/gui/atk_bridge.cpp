@@ -72,6 +72,8 @@ typedef struct {
     GtkContainerAccessible parent;
     std::vector<AtkObject*>* rows;  // owned references
     int current;                    // row announced as the active one, -1 for none
+    std::string* spoken;            // that row's text when it was announced
+    AtkObject* retired;             // the last row object replaced by a new one; owned, defunct
 } KqPizzaAccessible;
 
 typedef struct {
@@ -126,16 +128,24 @@ AtkObject* EnsureRow(KqPizzaAccessible* list, int index) {
     return rows[static_cast<size_t>(index)];
 }
 
+// The row leaves its list: a client that still holds it reads it as defunct.
+void DetachRow(AtkObject* row) {
+    KQ_LIST_ROW(row)->list = nullptr;
+    row->accessible_parent = nullptr;
+}
+
 void DropRows(KqPizzaAccessible* list) {
     if (!list->rows) return;
     for (AtkObject* row : *list->rows) {
         if (!row) continue;
-        KQ_LIST_ROW(row)->list = nullptr;
-        row->accessible_parent = nullptr;
+        DetachRow(row);
         g_object_unref(row);
     }
+    if (list->retired) g_object_unref(list->retired);
+    list->retired = nullptr;
     list->rows->clear();
     list->current = -1;
+    list->spoken->clear();
 }
 
 }  // namespace
@@ -266,12 +276,15 @@ static void kq_pizza_accessible_finalize(GObject* obj) {
     KqPizzaAccessible* self = KQ_PIZZA_ACCESSIBLE(obj);
     DropRows(self);
     delete self->rows;
+    delete self->spoken;
     G_OBJECT_CLASS(kq_pizza_accessible_parent_class)->finalize(obj);
 }
 
 static void kq_pizza_accessible_init(KqPizzaAccessible* self) {
     self->rows = new std::vector<AtkObject*>;
     self->current = -1;
+    self->spoken = new std::string;
+    self->retired = nullptr;
 }
 
 static void kq_pizza_accessible_class_init(KqPizzaAccessibleClass* klass) {
@@ -427,6 +440,7 @@ void MoveToRow(AtkObject* list, int index, bool announce) {
     RefreshRowName(row);
     if (self->current == index) {
         if (!announce) return;
+        *self->spoken = *KQ_LIST_ROW(row)->name;
         // Same row again: the screen reader reads the active descendant when it is announced anew.
         g_signal_emit_by_name(list, "active-descendant-changed", row);
         SetStateOfRow(row, ATK_STATE_FOCUSED, true);
@@ -443,6 +457,64 @@ void MoveToRow(AtkObject* list, int index, bool announce) {
     g_signal_emit_by_name(list, "active-descendant-changed", row);
     SetStateOfRow(row, ATK_STATE_FOCUSED, true);
     self->current = index;
+    *self->spoken = *KQ_LIST_ROW(row)->name;
+}
+
+// The rows of a list were replaced. Once the code that replaced them has set the selection too, a
+// list that has the focus reads its selected row unless that is the row it read last, with the
+// same text (a refresh); with no selection it reads itself (its name and row count). Nothing else
+// tells the screen reader: the selection was set without an event.
+void AnnounceReplacedRows(wxWindow* window);
+
+void RowsReplaced(wxWindow* window, AtkObject* list) {
+    if (g_object_get_data(G_OBJECT(list), "kq-rows-replaced")) return;
+    g_object_set_data(G_OBJECT(list), "kq-rows-replaced", GINT_TO_POINTER(1));
+    // A call queued on the window goes with the window.
+    window->CallAfter([window] { AnnounceReplacedRows(window); });
+}
+
+void ForgetActiveRow(KqPizzaAccessible* self) {
+    if (self->current >= 0 && self->current < static_cast<int>(self->rows->size())) {
+        if (AtkObject* old = (*self->rows)[static_cast<size_t>(self->current)]) {
+            SetStateOfRow(old, ATK_STATE_FOCUSED, false);
+            SetStateOfRow(old, ATK_STATE_SELECTED, false);
+        }
+    }
+    self->current = -1;
+    self->spoken->clear();
+}
+
+void AnnounceReplacedRows(wxWindow* window) {
+    AtkObject* list = AccessibleOf(window);
+    if (!list || !KQ_IS_PIZZA_ACCESSIBLE(list)) return;
+    g_object_set_data(G_OBJECT(list), "kq-rows-replaced", nullptr);
+    auto* self = KQ_PIZZA_ACCESSIBLE(list);
+    AccessibleObject* model = ChildModel(list, nullptr);
+    if (!model) return;
+    const int selected = SelectedRow(ATK_SELECTION(list));
+    wxString name;
+    if (selected >= 0) model->GetName(selected + 1, &name);
+    if (selected >= 0 && selected == self->current && name.utf8_string() == *self->spoken) return;
+    ForgetActiveRow(self);
+    if (!window->HasFocus()) return;  // read when the focus comes back, as any row is
+    if (selected >= 0) {
+        // A new object for the row: the screen reader ignores an active row it read already, and an
+        // announcement left on the old row's object does not belong to the new text.
+        if (selected < static_cast<int>(self->rows->size())) {
+            if (AtkObject*& old = (*self->rows)[static_cast<size_t>(selected)]) {
+                // Kept a while: a client that is reading the old rows gets a defunct row, not an error.
+                DetachRow(old);
+                if (self->retired) g_object_unref(self->retired);
+                self->retired = old;
+                old = nullptr;
+            }
+        }
+        MoveToRow(list, selected, true);
+        return;
+    }
+    // The focus anew on the list: the screen reader reads its name and row count.
+    atk_object_notify_state_change(list, ATK_STATE_FOCUSED, FALSE);
+    atk_object_notify_state_change(list, ATK_STATE_FOCUSED, TRUE);
 }
 
 // The text of the choice's current item (the first text column of its model), or "".
@@ -575,6 +647,9 @@ void HandleEvent(int eventType, wxWindow* window, int childId) {
             case kAccEventSelection:
                 if (rows) g_signal_emit_by_name(accessible, "selection-changed");
                 break;
+            case kAccEventReorder:
+                if (rows) RowsReplaced(window, accessible);
+                break;
             default:
                 break;
         }
@@ -669,6 +744,62 @@ void AnnounceText(wxWindow* source, const wxString& text) {
     if (!target->description || utf8 == target->description) atk_object_set_description(target, "");
     atk_object_set_description(target, utf8.c_str());
     RememberAnnouncement(focus, focus->GetConnectWidget(), target);
+}
+
+namespace {
+
+// The object a screen reader meets for the window: a choice's focus button, else the object of the
+// widget that takes the focus.
+AtkObject* RelationTarget(wxWindow* window) {
+    if (!window) return nullptr;
+    if (dynamic_cast<wxChoice*>(window)) {
+        if (GtkWidget* button = ChoiceFocusWidget(window->GetConnectWidget())) return gtk_widget_get_accessible(button);
+    }
+    return AccessibleOf(window);
+}
+
+}  // namespace
+
+void RelateText(wxWindow* text, wxWindow* control, TextRelation relation) {
+    AtkObject* from = AccessibleOf(text);
+    if (!from || !control) return;
+    const bool label = relation == TextRelation::kLabel;
+    // A choice's own object too: otherwise the toolkit picks one of its access-key labels for it.
+    std::vector<AtkObject*> targets{RelationTarget(control)};
+    if (dynamic_cast<wxChoice*>(control)) targets.push_back(AccessibleOf(control));
+    for (AtkObject* to : targets) {
+        if (!to || to == from) continue;
+        atk_object_add_relationship(from, label ? ATK_RELATION_LABEL_FOR : ATK_RELATION_DESCRIPTION_FOR, to);
+        atk_object_add_relationship(to, label ? ATK_RELATION_LABELLED_BY : ATK_RELATION_DESCRIBED_BY, from);
+    }
+}
+
+namespace {
+
+// Keeps the label's access key on the target it was given: the toolkit hands it to the window created
+// after the label, also later than this program's own setting.
+void KeepAccessKeyTarget(GtkLabel* label, GParamSpec*, gpointer target) {
+    GtkWidget* current = gtk_label_get_mnemonic_widget(label);
+    if (current == target) return;
+    AtkObject* labelObject = gtk_widget_get_accessible(GTK_WIDGET(label));
+    if (current) {
+        // The relations the toolkit derived from the other target stay unless removed.
+        AtkObject* other = gtk_widget_get_accessible(current);
+        atk_object_remove_relationship(other, ATK_RELATION_LABELLED_BY, labelObject);
+        atk_object_remove_relationship(labelObject, ATK_RELATION_LABEL_FOR, other);
+    }
+    gtk_label_set_mnemonic_widget(label, GTK_WIDGET(target));
+}
+
+}  // namespace
+
+void SetAccessKeyTarget(wxWindow* text, wxWindow* control) {
+    GtkWidget* label = text ? text->GetHandle() : nullptr;
+    GtkWidget* target = control ? control->GetConnectWidget() : nullptr;
+    if (!label || !GTK_IS_LABEL(label) || !target) return;
+    g_signal_connect_object(label, "notify::mnemonic-widget", G_CALLBACK(KeepAccessKeyTarget), target,
+                            static_cast<GConnectFlags>(0));
+    KeepAccessKeyTarget(GTK_LABEL(label), nullptr, target);
 }
 
 void ForgetWindow(wxWindow* window) {

@@ -31,6 +31,15 @@ void HandleEvent(int eventType, wxWindow* window, int childId);
 // description change on the focus).
 void AnnounceText(wxWindow* source, const wxString& text);
 
+// Relates a static text to the control it is about, as the control's label or its description
+// (both directions), so that a screen reader reads it with that control and not as a loose text of
+// every area the focus passes. A choice is related through the widget that takes its focus.
+enum class TextRelation { kLabel, kDescription };
+void RelateText(wxWindow* text, wxWindow* control, TextRelation relation);
+// The access key of a static text reaches control, and the text no longer labels the window the
+// toolkit gave it (the one created after it, whatever that is).
+void SetAccessKeyTarget(wxWindow* text, wxWindow* control);
+
 // The window is going away: forget its widget.
 void ForgetWindow(wxWindow* window);
 

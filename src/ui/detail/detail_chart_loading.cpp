@@ -1,7 +1,9 @@
 // Loading the detail chart: one source per instrument kind and period, the newest request wins, and
 // the answer becomes bars, series and a status text on the chart.
+#include <wx/dialog.h>
 #include <wx/stattext.h>
 
+#include "speech/accessible.h"
 #include "ui/detail/chart_series.h"
 #include "ui/detail/detail_session.h"
 #include "ui/detail/market_chart_panel.h"
@@ -17,6 +19,15 @@ std::string DayOf(const std::string& time) {
     return blank == std::string::npos ? time : time.substr(0, blank);
 }
 
+// The chart's status line takes no focus: a change is read out, as the status line's are, while the
+// keyboard is in the dialog.
+void ShowChartStatus(wxStaticText* status, wxDialog* dialog, const wxString& text) {
+    if (!status || text.empty() || status->GetLabel() == text) return;
+    status->SetLabel(text);
+    wxWindow* focus = wxWindow::FindFocus();
+    if (dialog && focus && wxGetTopLevelParent(focus) == dialog) AnnounceLiveText(status, text);
+}
+
 }  // namespace
 
 void DetailSession::LoadDetailChart(const wxString& periodLabel, int32_t adjustSelection) {
@@ -27,7 +38,7 @@ void DetailSession::LoadDetailChart(const wxString& periodLabel, int32_t adjustS
     chart->chart.status = "图表加载中...";
     chart->NotifyChartSelection();
     chart->Refresh();
-    if (chartStatus) chartStatus->SetLabel(U("图表加载中..."));
+    ShowChartStatus(chartStatus, dialog, U("图表加载中..."));
 
     const bool minute = periodLabel == U("分时");
     const bool yearly = periodLabel == U("年K");
@@ -108,6 +119,6 @@ void DetailSession::LoadBarsIntoChart(const wxString& title, bool minute, double
     chart->chart.status = status.utf8_string();
     chart->NotifyChartSelection();
     chart->Refresh();
-    if (chartStatus && !status.empty()) chartStatus->SetLabel(status);
+    ShowChartStatus(chartStatus, dialog, status);
     chart->SetChartData(bars, series);
 }

@@ -1,6 +1,8 @@
 """Starts the stand-in service and the real program against it, then reads the program through the
 accessibility bus: the names and roles of the main window's areas and controls, the lists, the focus
-events of the program's own keys and the status line's text reaching the object with the focus.
+events of the program's own keys and the status line's text reaching the object with the focus, the
+search field keeping the focus on Up and Down, and no loose hint text on the focus path back from a
+dialog.
 Moving the selection is checked on every list that has rows; lists stay empty until their views fill
 them. Expects a display, a private session bus and a scratch HOME (run_atspi_test.sh provides them).
 Exit status 0 when everything holds.
@@ -18,7 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 # The shared helpers; the names stay importable from here for the checks that import them from this script.
 from atspi_support import (Keys, ancestors, check, check_row_selection, collect_events, failures,  # noqa: E402,F401
                            find_app, focused_names, program_environment, silence_sound, start_standin, stop_process,
-                           wait_for, walk)
+                           wait_for, walk, window_named)
 
 
 def main():
@@ -36,6 +38,27 @@ def main():
         stop_process(proc)
         service.terminate()
         service.wait(timeout=10)
+
+
+def loose_texts(area):
+    """The texts a screen reader reads with an area the focus enters: showing labels under it (not
+    inside a list or a choice) that relate to no control, of three words or more."""
+    out = []
+
+    def visit(obj, depth):
+        for i in range(obj.childCount if depth < 30 else 0):
+            child = obj.getChildAtIndex(i)
+            if child is None or not child.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            role = child.getRole()
+            if role in (pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_LIST, pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_MENU_BAR):
+                continue
+            if role == pyatspi.ROLE_LABEL and not child.getRelationSet() and len(child.name.split()) >= 3:
+                out.append(child.name)
+            visit(child, depth + 1)
+
+    visit(area, 0)
+    return out
 
 
 def run_checks(proc, started, home):
@@ -146,6 +169,38 @@ def run_checks(proc, started, home):
     check(("排序", pyatspi.ROLE_COMBO_BOX) in focused_names(events),
           "Shift+Tab from the watch list focuses the named sort choice (%s)" % focused_names(events))
     events = collect_events(focus_kinds, lambda: keys.press("m", "Alt_L"))
+
+    # Up and Down in the empty search field have nothing to do there: the focus stays in the field
+    # (the toolkit would move it to the nearest panel).
+    search = named("搜索", pyatspi.ROLE_TEXT)
+    if search:
+        collect_events(focus_kinds, lambda: keys.press("Tab"))
+        for key in ("Down", "Up", "Down"):
+            events = collect_events(focus_kinds, lambda: keys.press(key), seconds=1.0)
+            check(focused_names(events) == [] and search[0].getState().contains(pyatspi.STATE_FOCUSED),
+                  "%s in the empty search field keeps the focus there (%s)" % (key, focused_names(events)))
+        collect_events(focus_kinds, lambda: keys.press("m", "Alt_L"))
+
+    # Back from a dialog, the focus path reads no loose hint or summary text: each is related to the
+    # control it is about (a screen reader reads the texts of an area that relate to nothing).
+    keys.press("a", "Alt_L")
+    time.sleep(0.8)
+    keys.press("t")
+    check(wait_for(lambda: window_named(app, "设置") is not None, 10),
+          "菜单(A) 设置(T) opens the settings dialog")
+    dialog = window_named(app, "设置")
+    close = [o for o in walk(dialog) if o.getRole() == pyatspi.ROLE_PUSH_BUTTON and o.name.startswith("关闭")] \
+        if dialog else []
+    if close:
+        close[0].queryAction().doAction(0)
+    check(wait_for(lambda: window_named(app, "设置") is None, 10), "the settings dialog closes")
+    # Without a window manager nothing gives the main window the keyboard back; on a desktop the focus
+    # returns to the watch list, the path read from here.
+    path = [watch]
+    while path[-1].parent is not None and path[-1] != frame:
+        path.append(path[-1].parent)
+    loose = [(area.name, text) for area in path for text in loose_texts(area)]
+    check(loose == [], "no area on the focus path has a loose text of three words or more (%s)" % loose)
 
     # Moving the selection: only lists that have rows can show it.
     with_rows = [lst for lst in lists if lst.childCount > 0 and lst.getState().contains(pyatspi.STATE_SHOWING)]

@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 
 #include "detail_test_support.h"
+#include "speech/accessible.h"
 
 namespace {
 
@@ -259,6 +260,62 @@ TEST_F(DetailDialogTest, ChartPeriodsOverlaysKeysAndReadouts) {
     std::ifstream in(DataFile("ui_prefs.ini"));
     prefs.assign(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(prefs.find("detail_chart_period_selection=1"), std::string::npos) << prefs;
+}
+
+// What the program hands the screen reader to read out, on its way to the platform's publisher.
+class AnnouncementRecorder : public AccessiblePublisher {
+public:
+    AnnouncementRecorder() : inner_(SetAccessiblePublisher(this)) {}
+    ~AnnouncementRecorder() override { SetAccessiblePublisher(inner_); }
+    void PublishWindow(wxWindow* window, bool publishName) override {
+        if (inner_) inner_->PublishWindow(window, publishName);
+    }
+    void ForgetWindow(wxWindow* window) override {
+        if (inner_) inner_->ForgetWindow(window);
+    }
+    void Announce(wxWindow* source, const wxString& text) override {
+        announced.emplace_back(source, text.utf8_string());
+        if (inner_) inner_->Announce(source, text);
+    }
+    void PassEvent(int eventType, wxWindow* window, int childId) override {
+        if (inner_) inner_->PassEvent(eventType, window, childId);
+    }
+    std::vector<std::pair<wxWindow*, std::string>> announced;
+
+private:
+    AccessiblePublisher* inner_;
+};
+
+TEST_F(DetailDialogTest, ChartStatusChangesAreReadOutWhileTheKeyboardIsInTheDialog) {
+    frame->detailChartPeriodSelection = 1;  // 日K
+    standin.Handle("sina_quote", "GET", "/cn/api/json_v2.php/CN_MarketData.getKLineData",
+                   [](const RecordedRequest&) { return ScriptedReply(500, "down", "text/plain"); });
+    AnnouncementRecorder recorder;
+    std::vector<std::string> chartAnnouncements;
+    RunLater([&] {
+        Opened o = Find(frame);
+        ASSERT_NE(o.dialog, nullptr);
+        o.quotes->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return o.chart->chart.status == "日K已加载，左右键浏览"; }, 8000));
+        auto* status = FindChild<wxStaticText>(
+            o.dialog, [](wxStaticText* t) { return t->GetLabel() == U("日K已加载，左右键浏览"); });
+        ASSERT_NE(status, nullptr);
+        recorder.announced.clear();
+        // The minute chart fails: the chart passes its keys on, only the status says why.
+        auto* period = FindNamed<wxChoice>(o.dialog, "周期");
+        ASSERT_NE(period, nullptr);
+        period->SetSelection(0);
+        wxCommandEvent event(wxEVT_CHOICE, period->GetId());
+        event.SetEventObject(period);
+        event.SetInt(0);
+        period->ProcessWindowEvent(event);
+        EXPECT_TRUE(PumpUntil([&] { return o.chart->chart.status == "分时图获取失败"; }, 8000));
+        for (const auto& [source, text] : recorder.announced)
+            if (source == status) chartAnnouncements.push_back(text);
+        SendKey(o.quotes, WXK_ESCAPE);
+    });
+    frame->ShowMarketDetailDialog(Stock("浦发银行", "600000", "sh"), false, nullptr);
+    EXPECT_EQ(chartAnnouncements, (std::vector<std::string>{"图表加载中...", "分时图获取失败"}));
 }
 
 TEST_F(DetailDialogTest, ClosingWhileTheServerDelaysDropsTheReply) {

@@ -1,6 +1,7 @@
 """Starts the stand-in service and the real program against it, opens the quote detail dialog of
 600000 from the search box with real key presses, and reads the dialog through the accessibility bus:
-its quote list with one child per line and the line texts as names, the chart as a named object, a
+its quote list with one child per line and the line texts as names, its first loaded line read as it
+replaces the loading line, the chart as a named object, a
 selection move that raises an event carrying the new line's text, and Escape closing the dialog.
 Expects a display, a private session bus and a scratch HOME (run_atspi_test.sh provides them).
 Exit status 0 when everything holds.
@@ -15,7 +16,7 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "speech", "atspi"))
-from program_atspi_check import (Keys, check, check_row_selection, failures, find_app,  # noqa: E402
+from program_atspi_check import (Keys, check, check_row_selection, collect_events, failures, find_app,  # noqa: E402
                                  program_environment, start_standin, wait_for, walk)
 
 
@@ -58,7 +59,9 @@ def run_checks(proc):
         keys.press(digit)
         time.sleep(0.05)
     time.sleep(1.5)
-    keys.press("Return")
+    # The quote list opens with the focus on "加载中..."; the loaded lines replace it under the focus.
+    descendant = ["object:active-descendant-changed"]
+    events = collect_events(descendant, lambda: keys.press("Return"), seconds=8)
 
     def detail_dialog():
         for w in windows(app):
@@ -71,7 +74,7 @@ def run_checks(proc):
     if not wait_for(lambda: detail_dialog() is not None, 10):
         search.queryComponent().grabFocus()
         time.sleep(1.0)
-        keys.press("Return")
+        events += collect_events(descendant, lambda: keys.press("Return"), seconds=8)
     check(wait_for(lambda: detail_dialog() is not None, 15), "Enter in the search box opens the detail dialog")
     dialog = detail_dialog()
     if dialog is None:
@@ -85,6 +88,8 @@ def run_checks(proc):
           "the quote list shows its lines (%d children)" % quotes.childCount)
     names = [quotes.getChildAtIndex(i).name for i in range(quotes.childCount)]
     check(names and names[0] == "股票：浦发银行，代码600000", "the first line names the stock (%s)" % names[:3])
+    check(any(e[1] == "行情列表" and e[4] == "股票：浦发银行，代码600000" for e in events),
+          "the quote list reads its first loaded line when it replaces 加载中... (%s)" % events)
     check(all(quotes.getChildAtIndex(i).getRole() == pyatspi.ROLE_LIST_ITEM for i in range(quotes.childCount)),
           "every line is a list item")
     # The supplementary rows re-render the list as they arrive; the action rows close it each time.

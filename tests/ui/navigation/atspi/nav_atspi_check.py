@@ -1,6 +1,7 @@
 """Starts the stand-in service and the real program against it and reads the navigation list through
-the accessibility bus: its name, its rows (the root entries, then a category's entries after Enter)
-and the event that a selection move raises with the new row's text. Expects a display, a private
+the accessibility bus: its name, its rows (the root entries, then a category's entries after Enter),
+the event that a selection move raises with the new row's text, and the event that reads the entry
+selected when Enter replaced the rows. Expects a display, a private
 session bus and a scratch HOME (run_atspi_test.sh provides them). Exit status 0 when everything holds.
 
     nav_atspi_check.py PROGRAM STANDIN
@@ -67,9 +68,12 @@ def run_checks(proc):
           "Alt+N gives the navigation list the focus (%s)" % shared.focused_names(focus))
 
     selection_event(keys, nav, "Down", "基金")
-    keys.press("Return")
+    # The entries replace the rows under the focus with the first one selected: it is read at once.
+    events = shared.collect_events(["object:active-descendant-changed"], lambda: keys.press("Return"), seconds=1.3)
     check(shared.wait_for(lambda: row_names(nav) == FUNDS, 5),
           "Enter on 基金 lists the fund entries (%s)" % row_names(nav))
+    check(any(e[1] == "导航列表" and e[4] == FUNDS[0] for e in events),
+          "within 1 s of Enter on 基金 an event names the selected entry %r (%s)" % (FUNDS[0], events))
     selection_event(keys, nav, "Down", "基金跌幅排行")
     keys.press("BackSpace")
     check(shared.wait_for(lambda: row_names(nav) == ROOT, 5), "Backspace returns to the root entries")
