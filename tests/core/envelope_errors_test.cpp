@@ -142,13 +142,31 @@ TEST(EnvelopeErrors, WhatCountsAsAFailureWithoutData) {
         {R"({"code":500,"msg":"内部错误","data":[]})", "内部错误"},
         {R"({"code":-3,"message":"busy"})", "busy"},
         {R"({"code":404,"data":null})", "Request failed"},
-        // Data that came is used whatever the code, as the parsers that read it on purpose do.
+        // Data without records: empty lists, counts, flags, empty texts, at any depth.
+        {R"({"code":401,"msg":"未登录","data":{"list":[]}})", "未登录"},
+        {R"({"code":500,"msg":"内部错误","data":{"items":[],"total":0,"page":1,"more":false}})", "内部错误"},
+        {R"({"code":500,"msg":"内部错误","data":{"page":{"rows":[],"name":""},"x":null}})", "内部错误"},
+        {R"({"code":1,"msg":"x","data":{"a":1}})", "x"},
+        {R"({"code":1,"msg":"x","data":0})", "x"},
+        // An error code sent as text, in an envelope.
+        {R"({"code":"500","msg":"内部错误"})", "内部错误"},
+        {R"({"code":" 500 ","msg":"x","data":[]})", "x"},
+        {R"({"code":"-1","data":{"list":[]}})", "Request failed"},
+        // Records that came are used whatever the code, as the parsers that read them on purpose do.
         {R"({"code":500,"msg":"partial","data":[{"a":1}]})", ""},
-        {R"({"code":1,"msg":"x","data":{"a":1}})", ""},
+        {R"({"code":1,"msg":"x","data":{"a":"1"}})", ""},
+        {R"({"code":1,"msg":"x","data":{"page":{"rows":[0]}}})", ""},
+        {R"({"code":"500","msg":"x","data":"text"})", ""},
+        // Success codes, as integers or text: an empty list is an honest empty answer.
         {R"({"code":0,"msg":"ok","data":[]})", ""},
         {R"({"code":200,"data":[]})", ""},
-        // Only the envelope's integer code counts.
-        {R"({"code":"500","msg":"x","data":[]})", ""},
+        {R"({"code":"0","msg":"ok","data":{"items":[],"total":0}})", ""},
+        {R"({"code":"200","msg":"ok","data":[]})", ""},
+        // No envelope code: a text that is no integer, or a bare record's stock code.
+        {R"({"code":"5x","msg":"x","data":[]})", ""},
+        {R"({"code":"","msg":"x"})", ""},
+        {R"({"code":"600519","name":"贵州茅台"})", ""},
+        {R"({"code":1.5,"msg":"x"})", ""},
         {R"({"msg":"x","data":[]})", ""},
         {R"([])", ""},
     };
