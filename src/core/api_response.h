@@ -18,6 +18,8 @@ struct ApiResponse {
 inline constexpr const char* kServerUnavailable = "服务器暂不可用";
 inline constexpr const char* kBadReplyFormat = "服务器返回数据格式异常";
 inline constexpr const char* kRequestFailed = "Request failed";
+// A reply that holds no payload in the place its parser reads.
+inline constexpr const char* kInvalidResponse = "Invalid response";
 
 // Parses JSON with the iterative parser and a nesting cap, so a hostile reply cannot exhaust a worker's stack.
 inline constexpr unsigned kMaxJsonDepth = 256;
