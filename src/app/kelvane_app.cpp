@@ -10,6 +10,7 @@
 #include <wx/utils.h>
 
 #include "app/main_frame.h"
+#include "app/state_files.h"
 #include "platform/gui/atk_bridge.h"
 #include "platform/gui/crash_handlers.h"
 #include "platform/gui/instance_handover.h"
@@ -63,6 +64,8 @@ bool KelvaneApp::OnInit() {
         }
         return false;
     }
+    // Only now is this the one instance: no other one can be in the middle of a save.
+    RemoveStaleStateTempFiles();
 
     locale = std::make_unique<wxLocale>();
     // The toolkit on Linux needs the locale name spelled out; given empty it refuses at once.

@@ -6,6 +6,9 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "account/login_prefs.h"
+#include "api/quotes/snapshot_cache.h"
+#include "app/ui_prefs.h"
 #include "core/atomic_file.h"
 #include "core/data_folder.h"
 
@@ -52,6 +55,14 @@ std::string StatePath(const char* name, bool create) {
 
 std::string AlertStatePath(bool create) { return StatePath("alert_state.json", create); }
 std::string AutoBroadcastStatePath(bool create) { return StatePath("auto_broadcast_state.json", create); }
+
+void RemoveStaleStateTempFiles() {
+    std::vector<std::string> paths = {AlertStatePath(false), AutoBroadcastStatePath(false), UiPrefsPath(false),
+                                      LoginPrefsPath(false)};
+    // The snapshot cache lives in the client's data folder, which is not always the same one.
+    if (std::string dir = GetClientDataDir(false); !dir.empty()) paths.push_back(dir + "/" + kFullQuotesCacheFile);
+    RemoveStaleTempFiles(paths);
+}
 
 bool ParseAlertState(std::string_view text, AlertState& state) {
     rapidjson::Document doc;

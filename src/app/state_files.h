@@ -31,6 +31,10 @@ struct BroadcastState {
 std::string AlertStatePath(bool create);
 std::string AutoBroadcastStatePath(bool create);
 
+// At start, before anything saves: removes the temporary files that saves of the program's own state
+// and settings files left in the data folder when the program was killed during a save.
+void RemoveStaleStateTempFiles();
+
 // Apply a file's text to the state; false (state untouched) for an empty text, malformed JSON or a
 // root that is not an object.
 bool ParseAlertState(std::string_view text, AlertState& state);

@@ -237,18 +237,16 @@ void NormalizeResponseCode(ApiResponse& response, int32_t httpStatus) {
         response.message.clear();
         return;
     }
-    if (response.json && response.json->IsObject()) {
-        auto code = response.json->FindMember("code");
-        if (code != response.json->MemberEnd() && code->value.IsInt()) {
-            int envelope = code->value.GetInt();
-            if (envelope == 0) {
-                response.code = 200;
-                if (response.message.empty()) response.message = "ok";
-            } else if (envelope == response.code) {
-                response.code = 400;
-            }
-            return;
+    if (int32_t envelope = 0; EnvelopeCode(response, envelope)) {
+        const auto code = response.json->FindMember("code");
+        if (envelope == 0) {
+            response.code = 200;
+            if (response.message.empty()) response.message = "ok";
+        } else if (!code->value.IsInt() || envelope == response.code) {
+            // A code sent as text left the HTTP status in `code`: it fails as the same integer would.
+            response.code = 400;
         }
+        return;
     }
     if (response.code == 0 || (httpStatus >= 200 && httpStatus <= 299)) response.code = 200;
 }
@@ -268,19 +266,54 @@ std::string FailureText(ApiResponse response, int32_t httpStatus) {
     return response.message.empty() ? std::string(kRequestFailed) : response.message;
 }
 
-std::string EnvelopeFailureWithoutData(const ApiResponse& response) {
-    if (!response.json || !response.json->IsObject()) return {};
-    const rapidjson::Value& root = *response.json;
-    auto code = root.FindMember("code");
-    if (code == root.MemberEnd() || !code->value.IsInt()) return {};
-    const int value = code->value.GetInt();
-    if (value == 0 || value == 200) return {};
-    auto data = root.FindMember("data");
-    if (data != root.MemberEnd()) {
-        const rapidjson::Value& d = data->value;
-        const bool empty = d.IsNull() || (d.IsArray() && d.Empty()) || (d.IsObject() && d.ObjectEmpty());
-        if (!empty) return {};
+namespace {
+
+// An integer written as text, spaces around it allowed: "500", " -3 ".
+bool ParseCodeText(const char* text, size_t size, int32_t& value) {
+    size_t begin = 0;
+    size_t end = size;
+    while (begin < end && IsJsonSpace(text[begin])) ++begin;
+    while (end > begin && IsJsonSpace(text[end - 1])) --end;
+    if (begin == end) return false;
+    auto [stop, ec] = std::from_chars(text + begin, text + end, value);
+    return ec == std::errc() && stop == text + end;
+}
+
+// Whether a payload carries anything to show: an element of an array or a text, at any depth. Numbers,
+// flags and nulls alone are counts and defaults of an empty page.
+bool HoldsRecords(const rapidjson::Value& value, unsigned depth) {
+    if (value.IsString()) return value.GetStringLength() > 0;
+    if (value.IsArray()) return !value.Empty();
+    if (!value.IsObject() || depth >= kMaxJsonDepth) return false;
+    for (const auto& member : value.GetObject()) {
+        if (HoldsRecords(member.value, depth + 1)) return true;
     }
+    return false;
+}
+
+}  // namespace
+
+bool EnvelopeCode(const ApiResponse& response, int32_t& code) {
+    if (!response.json || !response.json->IsObject()) return false;
+    const rapidjson::Value& root = *response.json;
+    auto member = root.FindMember("code");
+    if (member == root.MemberEnd()) return false;
+    if (member->value.IsInt()) {
+        code = member->value.GetInt();
+        return true;
+    }
+    if (!member->value.IsString()) return false;
+    bool envelope = root.HasMember("data");
+    for (const char* key : {"msg", "message", "mesage"}) envelope = envelope || root.HasMember(key);
+    return envelope && ParseCodeText(member->value.GetString(), member->value.GetStringLength(), code);
+}
+
+std::string EnvelopeFailureWithoutData(const ApiResponse& response) {
+    int32_t code = 0;
+    if (!EnvelopeCode(response, code) || code == 0 || code == 200) return {};
+    const rapidjson::Value& root = *response.json;
+    auto data = root.FindMember("data");
+    if (data != root.MemberEnd() && HoldsRecords(data->value, 0)) return {};
     return response.message.empty() ? std::string(kRequestFailed) : response.message;
 }
 

@@ -18,6 +18,8 @@ struct ApiResponse {
 inline constexpr const char* kServerUnavailable = "服务器暂不可用";
 inline constexpr const char* kBadReplyFormat = "服务器返回数据格式异常";
 inline constexpr const char* kRequestFailed = "Request failed";
+// A reply that holds no payload in the place its parser reads.
+inline constexpr const char* kInvalidResponse = "Invalid response";
 
 // Parses JSON with the iterative parser and a nesting cap, so a hostile reply cannot exhaust a worker's stack.
 inline constexpr unsigned kMaxJsonDepth = 256;
@@ -36,10 +38,16 @@ void NormalizeResponseCode(ApiResponse& response, int32_t httpStatus);
 std::string ErrorText(const HttpResult& result, const ApiResponse& response);
 std::string FailureText(ApiResponse response, int32_t httpStatus);
 
-// The failure text of a reply whose envelope carries an error code (its integer "code" member, not 0
-// or 200) and no data at all ("data" missing, null, an empty array or an empty object): the envelope's
+// The envelope's code: its integer "code" member, or a "code" text that holds an integer ("500") when the
+// root is an envelope (it also carries a message or "data"; a bare record's "code" text is a stock code).
+// False when the reply has no such code.
+bool EnvelopeCode(const ApiResponse& response, int32_t& code);
+
+// The failure text of a reply whose envelope carries an error code (`EnvelopeCode`, not 0 or 200) and
+// data that holds no records: "data" missing or null, or holding no element of an array and no text at
+// any depth (`{"list":[]}`, `{"items":[],"total":0}`: counts and flags are no records). The envelope's
 // message, or "Request failed". Empty for every other reply, so a parser that uses data whatever the
-// code still does so where data came.
+// code still does so where records came.
 std::string EnvelopeFailureWithoutData(const ApiResponse& response);
 
 // Server failure: code -1, 408, 429, or 500 and above.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -35,6 +36,37 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents) {
     if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
+}
+
+namespace {
+
+// The name mkstemp gives a temporary file of `name`: the name, ".tmp." and six letters or digits.
+bool IsTempFileOf(const std::string& entry, const std::string& name) {
+    const std::string prefix = name + ".tmp.";
+    if (entry.size() != prefix.size() + 6 || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void RemoveStaleTempFiles(const std::vector<std::string>& paths) {
+    namespace fs = std::filesystem;
+    for (const std::string& path : paths) {
+        const size_t slash = path.rfind('/');
+        if (path.empty() || slash == std::string::npos || slash + 1 == path.size()) continue;
+        const std::string folder = path.substr(0, slash + 1);
+        const std::string name = path.substr(slash + 1);
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!IsTempFileOf(it->path().filename().string(), name)) continue;
+            std::error_code statError;
+            if (fs::is_regular_file(it->symlink_status(statError)) && !statError) ::unlink(it->path().c_str());
+        }
+    }
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {

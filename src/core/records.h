@@ -464,6 +464,7 @@ struct GubaPostDetail {
     int32_t reply_page = 1;
     int32_t reply_page_size = 10;
     int32_t reply_total = 0;
+    std::string replies_error;  // why the page of replies could not be read; empty when it was
 };
 
 // One category of the cloud watchlist.

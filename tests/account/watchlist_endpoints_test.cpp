@@ -112,6 +112,16 @@ TEST_F(WatchlistEndpoints, CategoriesListCreateAndDelete) {
     EXPECT_EQ(server.Requests().back().target, std::string(kCategories) + "/-3?migrateToDefault=1");
 }
 
+// The watch view takes a reply for a success only with code 200: an error code sent as text must not
+// become one and show empty categories.
+TEST_F(WatchlistEndpoints, AnErrorCodeSentAsTextIsNoSuccess) {
+    server.Reply("GET", kCategories, {ScriptedReply(200, R"({"code":"500","msg":"内部错误","data":[]})")});
+    Replies listed;
+    client->FetchWatchCategories(user, token, listed.Callback());
+    EXPECT_EQ(listed.First().code, 400);
+    EXPECT_EQ(listed.First().message, "内部错误");
+}
+
 TEST_F(WatchlistEndpoints, DefaultCategoryIdComesFromTheListOrIsZero) {
     EXPECT_EQ(client->RequestDefaultCategoryId(token), home);
     EXPECT_EQ(client->RequestDefaultCategoryId("wrong"), 0);

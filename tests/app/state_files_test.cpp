@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/atomic_file.h"
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "core/data_folder.h"
+#include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -187,6 +193,28 @@ TEST(StateFilesTest, SaveReplacesFileWholeAndLoadReadsItBack) {
     ASSERT_TRUE(LoadAutoBroadcastStateFile(broadcastPath, broadcastBack));
     EXPECT_EQ(broadcastBack.intervalSeconds, 15);
     EXPECT_FALSE(SaveAlertStateFile(dir.File("no/such/dir.json"), state));
+}
+
+TEST(StateFilesTest, StartUpRemovesTheTemporaryFilesOfInterruptedSavesOnly) {
+    ScratchDir docs;
+    ScopedEnv env("XDG_DOCUMENTS_DIR", docs.path());
+    const std::string folder = GetAppDataDir(true);
+    ASSERT_FALSE(folder.empty());
+    const std::vector<std::string> kept = {
+        "alert_state.json", "auto_broadcast_state.json", "endpoints.ini", "my_notes.txt.tmp.abc123", "ui_prefs.ini",
+    };
+    for (const std::string& name : kept) std::ofstream(folder + "/" + name) << "whole";
+    for (const char* name : {"alert_state.json", "auto_broadcast_state.json", "ui_prefs.ini", "login_prefs.ini",
+                             "full_quotes_cache.json"}) {
+        std::ofstream(folder + "/" + name + ".tmp.Xy3kQ9") << "{\"half";
+    }
+
+    RemoveStaleStateTempFiles();
+
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, kept);
 }
 
 }  // namespace

@@ -141,6 +141,16 @@ TEST(Envelope, NormalizeMapsEnvelopeCodes) {
     EXPECT_EQ(notJson.code, 200);
     EXPECT_EQ(notJson.message, kBadReplyFormat);
     EXPECT_EQ(FailureText(ParseApiResponse(Reply(200, "hello")), 200), "");
+
+    // An envelope's code sent as text fails and succeeds as the same integer would.
+    ApiResponse textCode = ParseApiResponse(Reply(200, R"({"code":"500","msg":"内部错误"})"));
+    NormalizeResponseCode(textCode, 200);
+    EXPECT_EQ(textCode.code, 400);
+    EXPECT_EQ(FailureText(ParseApiResponse(Reply(200, R"({"code":"500","msg":"内部错误"})")), 200), "内部错误");
+    ApiResponse textZero = ParseApiResponse(Reply(200, R"({"code":"0","data":[]})"));
+    NormalizeResponseCode(textZero, 200);
+    EXPECT_EQ(textZero.code, 200);
+    EXPECT_EQ(textZero.message, "ok");
 }
 
 TEST(Envelope, ErrorTextPrefersMessageThenStatus) {

@@ -14,33 +14,12 @@
 
 #include "core/atomic_file.h"
 #include "core/data_folder.h"
+#include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets an environment variable for the test's lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name(name) {
-        if (const char* old = std::getenv(name)) previous = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (previous)
-            setenv(name, previous->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 std::vector<std::string> Entries(const std::string& dir) {
     std::vector<std::string> names;
@@ -149,4 +128,33 @@ TEST(AtomicFile, ConcurrentWritersNeverMixTheirContents) {
     const int w = static_cast<int>(final.size() - 50000);
     EXPECT_EQ(final, std::string(50000 + w, static_cast<char>('a' + w)));
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"ui_prefs.ini"});
+}
+
+TEST(AtomicFile, StaleTemporaryFilesOfTheNamedFilesAloneAreRemoved) {
+    ScratchDir dir;
+    ScratchDir outside;
+    std::ofstream(outside.File("target")) << "t";
+    const char* kept[] = {
+        "alert_state.json",            // the file itself
+        "alert_state.json.tmp.ab12C",  // not six characters
+        "alert_state.json.tmp.ab-12C",
+        "alert_state.json.tmpXabc123",
+        "other.json.tmp.abc123",  // a file that was not named
+        "alert_state.json.tmp.abc123.bak",
+    };
+    for (const char* name : kept) std::ofstream(dir.File(name)) << "k";
+    for (const char* name : {"alert_state.json.tmp.Ab12Cd", "alert_state.json.tmp.zzzzzz", "ui_prefs.ini.tmp.000000"}) {
+        std::ofstream(dir.File(name)) << "{\"half";
+    }
+    fs::create_directory(dir.File("alert_state.json.tmp.folder"));
+    fs::create_symlink(outside.File("target"), dir.File("alert_state.json.tmp.link01"));
+
+    RemoveStaleTempFiles({dir.File("alert_state.json"), dir.File("ui_prefs.ini"), dir.File("missing/x.json"), ""});
+
+    std::vector<std::string> expected(std::begin(kept), std::end(kept));
+    expected.push_back("alert_state.json.tmp.folder");
+    expected.push_back("alert_state.json.tmp.link01");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(dir.path()), expected);
+    EXPECT_TRUE(fs::exists(outside.File("target")));
 }

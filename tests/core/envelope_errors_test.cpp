@@ -8,7 +8,9 @@
 
 #include "api/boards/board_parsers.h"
 #include "api/quotes/history_parsers.h"
+#include "api/news/news_parsers.h"
 #include "api/quotes/quote_parsers.h"
+#include "api/quotes/snapshot_cache.h"
 #include "core/api_response.h"
 
 namespace {
@@ -34,29 +36,64 @@ std::function<void(const std::vector<Row>&, const std::string&)> Into(Outcome& o
     };
 }
 
+template <class Result>
+Outcome FromList(const Result& result) {
+    return {result.error, result.records.size()};
+}
+
+template <class Record>
+Outcome FromDetail(const InfoDetail<Record>& result) {
+    return {result.error, result.error.empty() ? 1u : 0u};
+}
+
+using Run = std::function<Outcome(const ApiResponse&)>;
+
+// A parser with the usual (rows, error) callback: `parse` calls it with the reply and that callback.
+template <class Row, class Parse>
+Run Rows(Parse parse) {
+    return [parse](const ApiResponse& r) {
+        Outcome o;
+        parse(r, Into<Row>(o));
+        return o;
+    };
+}
+
+template <class Row>
+using RowsCallback = std::function<void(const std::vector<Row>&, const std::string&)>;
+
+template <class Row>
+Run Rows(void (*parse)(const ApiResponse&, const RowsCallback<Row>&)) {
+    return Rows<Row>([parse](const ApiResponse& r, const RowsCallback<Row>& cb) { parse(r, cb); });
+}
+
 struct ParserCase {
     const char* name;
-    std::function<Outcome(const ApiResponse&)> run;
+    Run run;
+    // False for the few parsers of outside formats with an envelope rule of their own: they fail with
+    // their own text.
+    bool givesTheEnvelopeMessage = true;
 };
 
+// Every parser that judges the envelope of a reply.
 const std::vector<ParserCase>& Parsers() {
+    static const StockItem item{"浦发银行", "600000", "sh"};
     static const std::vector<ParserCase> parsers = {
-        {"tick trades", [](const ApiResponse& r) { Outcome o; ParseTickTrades(r, Into<TradeEntry>(o)); return o; }},
-        {"K-line history", [](const ApiResponse& r) { Outcome o; ParseKlineHistory(r, Into<TickEntry>(o)); return o; }},
-        {"recent bars", [](const ApiResponse& r) { Outcome o; ParseRecentHistory(r, Into<TickEntry>(o)); return o; }},
-        {"MA history", [](const ApiResponse& r) { Outcome o; ParseMaHistory(r, Into<HistoryMaEntry>(o)); return o; }},
-        {"MACD history",
-         [](const ApiResponse& r) { Outcome o; ParseMacdHistory(r, Into<HistoryMacdEntry>(o)); return o; }},
-        {"capital flow",
-         [](const ApiResponse& r) { Outcome o; ParseCapitalFlowHistory(r, Into<CapitalFlowRecord>(o)); return o; }},
-        {"A-share list", [](const ApiResponse& r) { Outcome o; ParseAShareList(r, 100, Into<StockItem>(o)); return o; }},
-        {"fund list", [](const ApiResponse& r) { Outcome o; ParseFundList(r, Into<StockItem>(o)); return o; }},
-        {"search", [](const ApiResponse& r) { Outcome o; ParseSearchSuggestions(r, Into<StockItem>(o)); return o; }},
-        {"sector members", [](const ApiResponse& r) { Outcome o; ParseSectorMembers(r, Into<StockItem>(o)); return o; }},
-        {"quote field rows",
-         [](const ApiResponse& r) { Outcome o; ParseQuoteFieldRows(r, StockItem{}, Into<QuoteDetailRow>(o)); return o; }},
-        {"key-metric rows",
-         [](const ApiResponse& r) { Outcome o; ParseKeyMetricRows(r, StockItem{}, Into<QuoteDetailRow>(o)); return o; }},
+        // Quotes
+        {"realtime quote",
+         [](const ApiResponse& r) {
+             Outcome o;
+             ParseRealtimeQuote(r, [&o](const QuoteData& q, const std::string& e) {
+                 o.records = q.status;
+                 o.error = e;
+             });
+             return o;
+         }},
+        {"quote field rows", Rows<QuoteDetailRow>([](const ApiResponse& r, const QuoteRowsCallback& cb) { ParseQuoteFieldRows(r, item, cb); })},
+        {"quote detail rows", Rows<QuoteDetailRow>(ParseQuoteDetailRows)},
+        {"order book", Rows<QuoteDetailRow>(ParseFiveLevelQuote)},
+        {"key-metric rows", Rows<QuoteDetailRow>([](const ApiResponse& r, const QuoteRowsCallback& cb) { ParseKeyMetricRows(r, item, cb); })},
+        {"US quote rows",
+         Rows<QuoteDetailRow>([](const ApiResponse& r, const QuoteRowsCallback& cb) { ParseUsQuoteRows(r, item, "usAAPL", cb); })},
         {"realtime key metrics",
          [](const ApiResponse& r) {
              Outcome o;
@@ -66,33 +103,86 @@ const std::vector<ParserCase>& Parsers() {
              });
              return o;
          }},
+        {"batch quotes", Rows<RealtimeQuote>(ParseBatchQuotes), false},
+        {"whole-market snapshot",
+         [](const ApiResponse& r) {
+             Outcome o;
+             FullQuotesCache cache;
+             cache.loaded = true;  // no cache file to read
+             FullQuotesRequest request;
+             request.callback = Into<FullQuote>(o);
+             ParseFullQuotes(r, cache, request);
+             return o;
+         }},
+        {"tick trades", Rows<TradeEntry>(ParseTickTrades)},
+        {"capital flow", Rows<CapitalFlowRecord>(ParseCapitalFlowHistory)},
         {"chip distribution",
          [](const ApiResponse& r) {
              Outcome o;
              ParseChipDistribution(r, [&o](const ChipDistRange&, const ChipDistRange&, const std::string& e) { o.error = e; });
              return o;
          }},
-    };
-    return parsers;
-}
-
-const std::vector<ParserCase>& EmptyArrayParsers() {
-    static const std::vector<ParserCase> parsers = {
-        {"sector tree", [](const ApiResponse& r) { Outcome o; ParseSectorTree(r, Into<HszgNode>(o)); return o; }},
-        {"stock sectors", [](const ApiResponse& r) { Outcome o; ParseStockSectors(r, Into<HszgNode>(o)); return o; }},
-        {"limit-up pool", [](const ApiResponse& r) { Outcome o; ParseLimitUpPool(r, Into<std::string>(o)); return o; }},
-        {"limit-down pool",
-         [](const ApiResponse& r) { Outcome o; ParseLimitDownPool(r, Into<std::string>(o)); return o; }},
-        {"broken-limit pool",
-         [](const ApiResponse& r) { Outcome o; ParseBrokenLimitPool(r, Into<std::string>(o)); return o; }},
-        {"strong stock pool",
-         [](const ApiResponse& r) { Outcome o; ParseStrongStockPool(r, Into<std::string>(o)); return o; }},
-        {"sub-new stock pool",
-         [](const ApiResponse& r) { Outcome o; ParseSubNewStockPool(r, Into<std::string>(o)); return o; }},
-        {"new stock list",
-         [](const ApiResponse& r) { Outcome o; ParseNewStockList(r, 10, Into<std::string>(o)); return o; }},
-        {"limit-up digest",
-         [](const ApiResponse& r) { Outcome o; ParseLimitUpDigest(r, Into<std::string>(o)); return o; }},
+        {"instrument info",
+         [](const ApiResponse& r) {
+             Outcome o;
+             ParseInstrumentInfo(r, [&o](const StockInstrumentInfo& info, const std::string& e) {
+                 o.records = info.name.empty() ? 0 : 1;
+                 o.error = e;
+             });
+             return o;
+         }},
+        // Histories and K-lines
+        {"K-line history", Rows<TickEntry>(ParseKlineHistory)},
+        {"recent bars", Rows<TickEntry>(ParseRecentHistory)},
+        {"MA history", Rows<HistoryMaEntry>(ParseMaHistory)},
+        {"MACD history", Rows<HistoryMacdEntry>(ParseMacdHistory)},
+        {"KDJ history", Rows<HistoryKdjEntry>(ParseKdjHistory)},
+        {"BOLL history", Rows<HistoryBollEntry>(ParseBollHistory)},
+        {"Sina K-lines", Rows<MinuteKline>(ParseSinaCnKline)},
+        // Code lists and search
+        {"A-share list", Rows<StockItem>([](const ApiResponse& r, const StockItemsHandler& cb) { ParseAShareList(r, 100, cb); })},
+        {"fund list", Rows<StockItem>(ParseFundList)},
+        {"index list", Rows<StockItem>(ParseIndexList)},
+        {"Beijing list", Rows<StockItem>(ParseBjStockList)},
+        {"Hong Kong list", Rows<StockItem>(ParseHkStockList)},
+        {"search", Rows<StockItem>(ParseSearchSuggestions)},
+        // Boards
+        {"rankings", Rows<EmFundRankingItem>(ParseRankings)},
+        {"Hong Kong rankings", Rows<EmFundRankingItem>(ParseHkRankings)},
+        {"US rankings", Rows<EmFundRankingItem>(ParseUsRankings)},
+        {"fund rankings", Rows<EmFundRankingItem>(ParseFundRankings)},
+        {"forex rankings", Rows<EmFundRankingItem>(ParseForexRankings)},
+        {"stock changes", Rows<EmStockChangeItem>(ParseStockChanges)},
+        {"dragon-tiger details", Rows<LhbItem>(ParseLhbDetails)},
+        {"dragon-tiger stats", Rows<LhbItem>([](const ApiResponse& r, const ApiClient::LhbCallback& cb) { ParseLhbStats(r, "1m", cb); })},
+        {"branch ranks", Rows<LhbBranchRankItem>(ParseLhbBranchRanks)},
+        {"branch detail", Rows<std::string>(ParseLhbBranchDetail)},
+        {"stock detail", Rows<std::string>(ParseLhbStockDetail)},
+        {"stock branches", Rows<std::string>(ParseLhbStockBranches)},
+        {"stock institutions", Rows<std::string>(ParseLhbStockInstitutions)},
+        {"limit-up pool", Rows<std::string>(ParseLimitUpPool)},
+        {"limit-down pool", Rows<std::string>(ParseLimitDownPool)},
+        {"broken-limit pool", Rows<std::string>(ParseBrokenLimitPool)},
+        {"strong stock pool", Rows<std::string>(ParseStrongStockPool)},
+        {"sub-new stock pool", Rows<std::string>(ParseSubNewStockPool)},
+        {"new stock list", Rows<std::string>([](const ApiResponse& r, const BoardLinesCallback& cb) { ParseNewStockList(r, 10, cb); })},
+        {"sector tree", Rows<HszgNode>(ParseSectorTree)},
+        {"stock sectors", Rows<HszgNode>(ParseStockSectors)},
+        {"sector members", Rows<StockItem>(ParseSectorMembers)},
+        {"sector money flow", Rows<std::string>(ParseSectorMoneyFlow)},
+        {"connect daily deals", Rows<std::string>(ParseConnectDailyDeals), false},
+        {"north-south flow", Rows<std::string>(ParseNorthSouthFlow), false},
+        {"connect top trades", Rows<std::string>(ParseConnectTopTrades), false},
+        {"connect holdings", Rows<std::string>(ParseConnectHoldings), false},
+        {"connect constituents", Rows<std::string>(ParseConnectConstituents), false},
+        {"screen options", Rows<std::string>(ParseScreenOptions)},
+        {"stock signal", Rows<std::string>(ParseStockSignal)},
+        {"signal templates", Rows<std::string>(ParseSignalTemplates)},
+        {"hot stocks", Rows<std::string>(ParseHotStocks)},
+        {"hot stock types", Rows<std::string>(ParseHotStockTypes)},
+        {"limit-up digest", Rows<std::string>(ParseLimitUpDigest)},
+        {"market chart", Rows<std::string>([](const ApiResponse& r, const BoardLinesCallback& cb) { ParseJqkaChartData(r, 10, cb); }), false},
+        {"institutional pool", Rows<StockPoolItem>(ParseInstitutionalStockPool)},
         {"smart picks",
          [](const ApiResponse& r) {
              Outcome o;
@@ -102,35 +192,84 @@ const std::vector<ParserCase>& EmptyArrayParsers() {
              });
              return o;
          }},
+        // News and company data
+        {"news list", [](const ApiResponse& r) { return FromList(ParseNewsList(r, 20)); }},
+        {"news detail", [](const ApiResponse& r) { return FromDetail(ParseNewsDetail(r)); }},
+        {"research list", [](const ApiResponse& r) { return FromList(ParseResearchList(r, 20)); }},
+        {"research detail", [](const ApiResponse& r) { return FromDetail(ParseResearchDetail(r)); }},
+        {"notices", [](const ApiResponse& r) { return FromList(ParseNotices(r, 20)); }},
+        {"notice detail", [](const ApiResponse& r) { return FromDetail(ParseNoticeDetail(r)); }},
+        {"financial statements", [](const ApiResponse& r) { return FromList(ParseFinancialStatements(r)); }},
+        {"financial reports", [](const ApiResponse& r) { return FromList(ParseFinancialReports(r, 20)); }},
+        {"forum home titles", [](const ApiResponse& r) { return FromList(ParseGubaHomeTitles(r)); }},
+        {"forum stock posts", [](const ApiResponse& r) { return FromList(ParseGubaStockPosts(r)); }},
+        {"forum post",
+         [](const ApiResponse& r) {
+             GubaPostDetail detail;
+             Outcome o;
+             o.records = ParseGubaPost(r, detail, o.error) ? 1 : 0;
+             return o;
+         }},
+        {"forum replies",
+         [](const ApiResponse& r) {
+             GubaPostDetail detail;
+             Outcome o;
+             o.error = ParseGubaReplies(r, detail);
+             o.records = detail.replies.size();
+             return o;
+         }},
+        {"article list",
+         [](const ApiResponse& r) {
+             std::vector<NewsItem> items;
+             Outcome o;
+             ParseArticleList(r, items, o.error);
+             o.records = items.size();
+             return o;
+         }},
+        {"macro articles",
+         [](const ApiResponse& r) {
+             std::vector<NewsItem> items;
+             Outcome o;
+             ParseMacroArticles(r, items, o.error);
+             o.records = items.size();
+             return o;
+         }, false},
+        {"stock reviews", [](const ApiResponse& r) { return FromList(ParseStockReviews(r, 20)); }},
+        {"company boards", [](const ApiResponse& r) { return FromList(ParseCompanyBoards(r)); }},
+        {"stock express",
+         [](const ApiResponse& r) {
+             InfoText text = ParseStockExpress(r);
+             return Outcome{text.error, text.text.empty() ? 0u : 1u};
+         }},
     };
     return parsers;
 }
 
-TEST(EnvelopeErrors, EveryParserReportsTheServiceFailureWhenNoDataCame) {
-    const char* replies[] = {
-        R"({"code":500,"msg":"内部错误","data":[]})",
-        R"({"code":500,"msg":"内部错误","data":{}})",
-        R"({"code":500,"msg":"内部错误","data":null})",
-        R"({"code":500,"msg":"内部错误"})",
+TEST(EnvelopeErrors, EveryParserReportsTheServiceFailureWhenNoRecordsCame) {
+    struct Body {
+        const char* body;
+        const char* error;
+    };
+    const Body bodies[] = {
+        {R"({"code":500,"msg":"内部错误","data":[]})", "内部错误"},
+        {R"({"code":500,"msg":"内部错误","data":{}})", "内部错误"},
+        {R"({"code":500,"msg":"内部错误","data":null})", "内部错误"},
+        {R"({"code":500,"msg":"内部错误"})", "内部错误"},
+        {R"({"code":401,"msg":"未登录","data":{"list":[]}})", "未登录"},
+        {R"({"code":500,"msg":"内部错误","data":{"items":[],"total":0}})", "内部错误"},
+        {R"({"code":"500","msg":"内部错误"})", "内部错误"},
+        {R"({"code":"500","msg":"内部错误","data":[]})", "内部错误"},
     };
     for (const auto& parser : Parsers()) {
-        for (const char* body : replies) {
-            SCOPED_TRACE(std::string(parser.name) + " <- " + body);
-            Outcome o = parser.run(Reply(body));
-            EXPECT_EQ(o.error, "内部错误");
+        for (const Body& b : bodies) {
+            SCOPED_TRACE(std::string(parser.name) + " <- " + b.body);
+            Outcome o = parser.run(Reply(b.body));
+            if (parser.givesTheEnvelopeMessage)
+                EXPECT_EQ(o.error, b.error);
+            else
+                EXPECT_NE(o.error, "");
             EXPECT_EQ(o.records, 0u);
         }
-    }
-}
-
-// Parsers whose own texts cover a reply without its array ("Invalid response", "智能选股数据为空"): an
-// error code with an empty array is the service's failure too, never an empty list.
-TEST(EnvelopeErrors, AnEmptyArrayUnderAnErrorCodeIsTheServiceFailure) {
-    for (const auto& parser : EmptyArrayParsers()) {
-        SCOPED_TRACE(parser.name);
-        Outcome o = parser.run(Reply(R"({"code":500,"msg":"内部错误","data":[]})"));
-        EXPECT_EQ(o.error, "内部错误");
-        EXPECT_EQ(o.records, 0u);
     }
 }
 
@@ -142,13 +281,31 @@ TEST(EnvelopeErrors, WhatCountsAsAFailureWithoutData) {
         {R"({"code":500,"msg":"内部错误","data":[]})", "内部错误"},
         {R"({"code":-3,"message":"busy"})", "busy"},
         {R"({"code":404,"data":null})", "Request failed"},
-        // Data that came is used whatever the code, as the parsers that read it on purpose do.
+        // Data without records: empty lists, counts, flags, empty texts, at any depth.
+        {R"({"code":401,"msg":"未登录","data":{"list":[]}})", "未登录"},
+        {R"({"code":500,"msg":"内部错误","data":{"items":[],"total":0,"page":1,"more":false}})", "内部错误"},
+        {R"({"code":500,"msg":"内部错误","data":{"page":{"rows":[],"name":""},"x":null}})", "内部错误"},
+        {R"({"code":1,"msg":"x","data":{"a":1}})", "x"},
+        {R"({"code":1,"msg":"x","data":0})", "x"},
+        // An error code sent as text, in an envelope.
+        {R"({"code":"500","msg":"内部错误"})", "内部错误"},
+        {R"({"code":" 500 ","msg":"x","data":[]})", "x"},
+        {R"({"code":"-1","data":{"list":[]}})", "Request failed"},
+        // Records that came are used whatever the code, as the parsers that read them on purpose do.
         {R"({"code":500,"msg":"partial","data":[{"a":1}]})", ""},
-        {R"({"code":1,"msg":"x","data":{"a":1}})", ""},
+        {R"({"code":1,"msg":"x","data":{"a":"1"}})", ""},
+        {R"({"code":1,"msg":"x","data":{"page":{"rows":[0]}}})", ""},
+        {R"({"code":"500","msg":"x","data":"text"})", ""},
+        // Success codes, as integers or text: an empty list is an honest empty answer.
         {R"({"code":0,"msg":"ok","data":[]})", ""},
         {R"({"code":200,"data":[]})", ""},
-        // Only the envelope's integer code counts.
-        {R"({"code":"500","msg":"x","data":[]})", ""},
+        {R"({"code":"0","msg":"ok","data":{"items":[],"total":0}})", ""},
+        {R"({"code":"200","msg":"ok","data":[]})", ""},
+        // No envelope code: a text that is no integer, or a bare record's stock code.
+        {R"({"code":"5x","msg":"x","data":[]})", ""},
+        {R"({"code":"","msg":"x"})", ""},
+        {R"({"code":"600519","name":"贵州茅台"})", ""},
+        {R"({"code":1.5,"msg":"x"})", ""},
         {R"({"msg":"x","data":[]})", ""},
         {R"([])", ""},
     };

@@ -20,7 +20,6 @@
 
 using BoardLinesCallback = ApiClient::BoardLinesCallback;
 
-inline constexpr const char* kInvalidResponse = "Invalid response";
 inline constexpr const char* kNoData = "无数据";
 inline constexpr const char* kFetchFailed = "获取失败";
 

@@ -28,6 +28,11 @@ int32_t IntMember(const rapidjson::Value& object, const char* key) {
 // "data.items" is looked at; the envelope code is not asked.
 template <class Callback>
 const rapidjson::Value* SectorItems(const ApiResponse& response, const Callback& callback) {
+    // An error code without records is the service's failure, not an empty list or a missing one.
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback({}, failure);
+        return nullptr;
+    }
     if (!response.json) {
         callback({}, response.message);
         return nullptr;
@@ -38,13 +43,6 @@ const rapidjson::Value* SectorItems(const ApiResponse& response, const Callback&
     if (!items) {
         callback({}, kInvalidResponse);
         return nullptr;
-    }
-    // An error code with an empty array is the service's failure, not an empty list.
-    if (items->Empty()) {
-        if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
-            callback({}, failure);
-            return nullptr;
-        }
     }
     return items;
 }
@@ -161,6 +159,10 @@ std::string SectorMoneyFlowPath(int page, int num, const std::string& sort, bool
 }
 
 void ParseSectorMoneyFlow(const ApiResponse& response, const BoardLinesCallback& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback({}, failure);
+        return;
+    }
     const rapidjson::Value* items = GetDataArray(response);
     if (!items) {
         callback({}, response.message.empty() ? std::string(kInvalidResponse) : response.message);

@@ -64,6 +64,10 @@ InfoList<std::string> ParseCompanyBoards(const ApiResponse& reply) {
 
 InfoText ParseStockExpress(const ApiResponse& reply) {
     InfoText result;
+    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) {
+        result.error = failure;
+        return result;
+    }
     if (!reply.json || !reply.json->IsObject()) {
         result.error = reply.message.empty() ? std::string(kInvalidResponse) : reply.message;
         return result;

@@ -19,14 +19,14 @@ std::string RecordValueText(const rapidjson::Value& v) {
     return {};
 }
 
-// A root object that is a refusal rather than a table row: an integer "code" other than 0 with a
-// message, or, without an integer "code", an HTTP error status. Read as data it would show the error
+// A root object that is a refusal rather than a table row: an envelope code other than 0 with a
+// message, or, without an envelope code, an HTTP error status. Read as data it would show the error
 // envelope as a row of the table and hide the failure.
 bool IsRefusal(const ApiResponse& reply) {
     const rapidjson::Value& root = *reply.json;
-    const rapidjson::Value* code = news_json::Member(root, "code");
-    if (!code || !code->IsInt()) return reply.code >= 400;  // the HTTP status, there being no envelope code
-    if (code->GetInt() == 0) return false;
+    int32_t code = 0;
+    if (!EnvelopeCode(reply, code)) return reply.code >= 400;  // the HTTP status, there being no envelope code
+    if (code == 0) return false;
     for (const char* key : {"msg", "message", "mesage"}) {
         const rapidjson::Value* m = news_json::Member(root, key);
         if (m && m->IsString()) return true;

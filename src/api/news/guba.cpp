@@ -89,6 +89,7 @@ InfoList<GubaPost> ParseGubaHomeTitles(const ApiResponse& reply) {
 }
 
 InfoList<GubaPost> ParseGubaStockPosts(const ApiResponse& reply) {
+    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) return {{}, failure};
     const rapidjson::Value* items = reply.json ? GetDataItemsArray(*reply.json) : nullptr;
     return ReadPosts(reply, items, [](const rapidjson::Value& obj, GubaPost& post) {
         StringMember(obj, "code", post.code);
@@ -129,14 +130,16 @@ bool ParseGubaPost(const ApiResponse& reply, GubaPostDetail& detail, std::string
     return true;
 }
 
-void ParseGubaReplies(const ApiResponse& reply, GubaPostDetail& detail) {
-    if (!reply.json) return;
+std::string ParseGubaReplies(const ApiResponse& reply, GubaPostDetail& detail) {
+    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) return failure;
+    if (!reply.json) return reply.message.empty() ? std::string(kInvalidResponse) : reply.message;
     const rapidjson::Value* data = GetDataMember(*reply.json);
-    if (!data) return;
+    if (!data) return "Empty data";
     if (const rapidjson::Value* v = Member(*data, "page"); v && v->IsInt()) detail.reply_page = v->GetInt();
     if (const rapidjson::Value* v = Member(*data, "size"); v && v->IsInt()) detail.reply_page_size = v->GetInt();
     if (const rapidjson::Value* v = Member(*data, "total"); v && v->IsInt()) detail.reply_total = v->GetInt();
     if (const rapidjson::Value* items = ArrayMember(*data, "items")) ParseGubaReplyTree(*items, 0, &detail.replies);
+    return {};
 }
 
 std::string ReadReplyTextField(const rapidjson::Value& reply, const char* key) {
@@ -209,8 +212,10 @@ void ApiClient::FetchGubaPostDetail(const std::string& link, int32_t replyPage, 
             return;
         }
         FetchJson(repliesUrl, [callback, detail = std::move(detail)](const ApiResponse& replies) {
+            // The post was read: it is delivered whatever became of its replies, with the reason beside it
+            // when they failed, so that it never reads as a post nobody answered.
             GubaPostDetail full = detail;
-            ParseGubaReplies(replies, full);
+            full.replies_error = ParseGubaReplies(replies, full);
             if (callback) callback(full, std::string());
         });
     });

@@ -34,7 +34,6 @@ struct InfoText {
     std::string error;
 };
 
-inline constexpr const char* kInvalidResponse = "Invalid response";
 
 // Error text of an envelope-first reply: empty when the reply succeeded (integer "code" 0, or no
 // integer "code" and status 200), else the reply's message or "Request failed".
@@ -74,8 +73,9 @@ InfoList<GubaPost> ParseGubaHomeTitles(const ApiResponse& reply);
 InfoList<GubaPost> ParseGubaStockPosts(const ApiResponse& reply);
 // Post reply: fills the header fields and the plain-text body; false with the error text on failure.
 bool ParseGubaPost(const ApiResponse& reply, GubaPostDetail& detail, std::string& error);
-// Replies reply: counters and reply lines when the reply holds them; never an error.
-void ParseGubaReplies(const ApiResponse& reply, GubaPostDetail& detail);
+// Replies reply: counters and reply lines when the reply holds them. Returns why the replies could not
+// be read (the reply failed, or holds no "data" object); empty when they were, none among them included.
+std::string ParseGubaReplies(const ApiResponse& reply, GubaPostDetail& detail);
 // Appends one indented line per reply, depth first (children, then the further children).
 void ParseGubaReplyTree(const rapidjson::Value& replies, int depth, std::vector<std::string>* lines);
 std::string ReadReplyTextField(const rapidjson::Value& reply, const char* key);

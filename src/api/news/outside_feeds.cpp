@@ -14,6 +14,10 @@ constexpr const char* kNoData = "无数据";
 
 // Steps common to both readers: the reply code, then a JSON object root.
 const rapidjson::Value* RootObject(const ApiResponse& reply, std::string& error) {
+    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) {
+        error = failure;
+        return nullptr;
+    }
     if (reply.code != 0 && reply.code != 200) {
         error = reply.message.empty() ? "获取失败" : reply.message;
         return nullptr;

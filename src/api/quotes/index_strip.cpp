@@ -1,6 +1,8 @@
 // The global index strip: nine indices in one plain-text reply of the outside Tencent simple-quote service.
 #include "api/quotes/quote_parsers.h"
 
+#include <algorithm>
+
 #include "core/client_text.h"
 #include "core/endpoints.h"
 #include "core/text_util.h"
@@ -14,7 +16,9 @@ std::string GlobalIndexPath() {
 
 std::vector<std::vector<std::string>> ReadGlobalIndexRecords(const std::string& gbkBody) {
     std::vector<std::vector<std::string>> records;
-    const std::string text = GbkToUtf8(gbkBody);
+    // A record ends at its ";" or at the end of its line: a line that lost its ";" must not swallow the next.
+    std::string text = GbkToUtf8(gbkBody);
+    std::replace(text.begin(), text.end(), '\n', ';');
     for (const std::string& piece : SplitText(text, ';')) {
         if (piece.find("v_s_") == std::string::npos) continue;
         size_t first = piece.find('"');

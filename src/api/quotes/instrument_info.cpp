@@ -10,13 +10,15 @@
 
 namespace {
 
-// True when the reply says it failed: a non-zero integer envelope code, or, without one, an HTTP status
-// outside 2xx. Such a reply must not turn into an instrument record of zeros that looks valid.
+// True when the reply says it failed: a non-zero envelope code (an integer or a text holding one), or,
+// without one, an HTTP status outside 2xx. Such a reply must not turn into an instrument record of zeros
+// that looks valid.
 bool ReplyReportsFailure(const ApiResponse& response) {
     const JsonValue& root = *response.json;
+    if (int32_t code = 0; EnvelopeCode(response, code)) return code != 0;
     if (root.IsObject()) {
         auto code = root.FindMember("code");
-        if (code != root.MemberEnd() && code->value.IsInt64()) return code->value.GetInt64() != 0;
+        if (code != root.MemberEnd() && code->value.IsInt64()) return true;  // beyond 32 bits: never 0
     }
     return response.code < 200 || response.code > 299;
 }

@@ -121,6 +121,10 @@ void FailKlineReply(const ApiResponse& response, const std::string& reason, cons
 }
 
 void ParseSinaCnKline(const ApiResponse& response, const MinuteKlinesHandler& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback({}, failure);
+        return;
+    }
     if (response.json) {
         if (const JsonValue* array = RootOrDataArray(*response.json)) {
             callback(ReadSinaRows(*array), {});

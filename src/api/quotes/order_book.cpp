@@ -36,6 +36,10 @@ std::string LevelValue(const std::string& price, const std::string& volume) {
 }  // namespace
 
 void ParseFiveLevelQuote(const ApiResponse& response, const QuoteRowsCallback& callback) {
+    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
+        callback({}, failure);
+        return;
+    }
     if (!response.json) {
         callback({}, response.message.empty() ? std::string(kQuoteInvalidResponse) : response.message);
         return;

@@ -17,11 +17,10 @@ std::string MessageOr(const ApiResponse& response, const char* fallback) {
     return response.message.empty() ? std::string(fallback) : response.message;
 }
 
-// True when the reply says it failed: a non-zero integer envelope code, or, without one, an HTTP status
-// outside 2xx. Such a reply must not turn into a quote of zeros that looks valid.
+// True when the reply says it failed: a non-zero envelope code (an integer or a text holding one), or,
+// without one, an HTTP status outside 2xx. Such a reply must not turn into a quote of zeros that looks valid.
 bool ReplyReportsFailure(const ApiResponse& response) {
-    const JsonValue& root = *response.json;
-    if (const JsonValue* code = FindMemberOf(root, "code"); code && code->IsInt()) return code->GetInt() != 0;
+    if (int32_t code = 0; EnvelopeCode(response, code)) return code != 0;
     return response.code < 200 || response.code > 299;
 }
 
@@ -56,15 +55,18 @@ void ParseRealtimeQuote(const ApiResponse& response, const QuoteCallback& callba
         return;
     }
     QuoteData quote;
-    TryGetDoubleMember(*object, "p", &quote.p);
-    TryGetDoubleMember(*object, "ud", &quote.ud);
-    TryGetDoubleMember(*object, "pc", &quote.pc);
-    TryGetDoubleMember(*object, "o", &quote.o);
-    TryGetDoubleMember(*object, "h", &quote.h);
-    TryGetDoubleMember(*object, "l", &quote.l);
-    TryGetDoubleMember(*object, "yc", &quote.yc);
-    TryGetDoubleMember(*object, "v", &quote.v);
-    TryGetDoubleMember(*object, "cje", &quote.cje);
+    const std::pair<const char*, double*> numbers[] = {
+        {"p", &quote.p}, {"ud", &quote.ud}, {"pc", &quote.pc}, {"o", &quote.o},     {"h", &quote.h},
+        {"l", &quote.l}, {"yc", &quote.yc}, {"v", &quote.v},   {"cje", &quote.cje},
+    };
+    bool anyNumber = false;
+    for (const auto& [key, member] : numbers) anyNumber = TryGetDoubleMember(*object, key, member) || anyNumber;
+    // An object without a single readable quote number (an envelope with nothing in it, members of the
+    // wrong types) is no quote: a price of 0 would read as a real one.
+    if (!anyNumber) {
+        callback(QuoteData{}, kQuoteEmpty);
+        return;
+    }
     if (const JsonValue* t = FindMemberOf(*object, "t"); t && t->IsString()) quote.t = JsonStringValue(*t);
     quote.status = 1;
     callback(quote, std::string());

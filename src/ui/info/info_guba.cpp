@@ -94,7 +94,7 @@ void LoadGubaPost(MainFrame* frame, const std::shared_ptr<GubaPostState>& state,
     frame->apiClient.FetchGubaPostDetail(
         s.post.link, s.replyPage, kReplyPageSize,
         [frame, token, life, weak](const GubaPostDetail& detail, const std::string& error) {
-            QueueToDialog(frame, token, life, [weak, detail, error] {
+            QueueToDialog(frame, token, life, [frame, weak, detail, error] {
                 auto s = weak.lock();
                 if (!s) return;
                 if (!error.empty()) {
@@ -103,6 +103,10 @@ void LoadGubaPost(MainFrame* frame, const std::shared_ptr<GubaPostState>& state,
                 }
                 s->text->SetValue(Utf8ToWx(GubaPostText(s->post, detail)));
                 s->text->SetInsertionPoint(0);
+                // The post came but its replies did not: no reader may take it for a post nobody answered.
+                if (!detail.replies_error.empty()) {
+                    frame->ShowStatusMessage(U8("回复加载失败: ") + Utf8ToWx(FormatApiErrorMessage(detail.replies_error)));
+                }
                 ReplyPaging paging = ReplyPagingFor(s->replyPage, detail.reply_page_size, detail.reply_total);
                 s->pageLabel->SetLabel(Utf8ToWx(paging.label));
                 s->previous->Enable(paging.previous);

@@ -38,7 +38,7 @@ TEST(ParseGubaPosts, HomeTitlesAndStockPosts) {
     EXPECT_EQ(stock.records[4].reply_count, "-2评");
     EXPECT_EQ(stock.records[5].link, "");
     EXPECT_EQ(ParseGubaStockPosts(Ok(R"({"data":{}})")).error, "Invalid response");
-    EXPECT_EQ(ParseGubaStockPosts(Ok(R"({"code":500,"msg":"内部错误"})")).error, "Invalid response");
+    EXPECT_EQ(ParseGubaStockPosts(Ok(R"({"code":500,"msg":"内部错误"})")).error, "内部错误");
     EXPECT_EQ(ParseGubaStockPosts(TransportFailure()).error, "发送请求失败或服务器无响应");
 }
 
@@ -77,14 +77,15 @@ TEST(ParseGubaPost, HeaderFieldsAndBody) {
 
 TEST(ParseGubaReplies, CountersAndIndentedTree) {
     GubaPostDetail d;
-    ParseGubaReplies(Ok(R"({"data":{"page":3,"size":10,"total":25,"items":[
+    EXPECT_EQ(ParseGubaReplies(Ok(R"({"data":{"page":3,"size":10,"total":25,"items":[
         {"reply_user":{"user_nickname":"甲"},"publish_time":"t1","ip_address":"北京","content":"<b>一</b>",
          "child_replys":[{"reply_user":{"user_nickname":"乙"},"content":"二",
                           "child_replys":[{"content":"三"}]}],
          "fake_child_replys":[{"reply_user":{"user_nickname":""},"publish_time":"t4"}]},
         {"reply_user":"not an object","content":"四","ip_address":7},
         {}, 5]}})"),
-                     d);
+                               d),
+              "");
     EXPECT_EQ(d.reply_page, 3);
     EXPECT_EQ(d.reply_page_size, 10);
     EXPECT_EQ(d.reply_total, 25);
@@ -98,11 +99,28 @@ TEST(ParseGubaReplies, CountersAndIndentedTree) {
     EXPECT_EQ(textPage.reply_page, 1);
     EXPECT_EQ(textPage.reply_total, 25);
     EXPECT_TRUE(textPage.replies.empty());
-    GubaPostDetail failed;
-    ParseGubaReplies(TransportFailure(), failed);
-    EXPECT_EQ(failed.reply_page, 1);
-    EXPECT_EQ(failed.reply_page_size, 10);
-    EXPECT_EQ(failed.reply_total, 0);
+    GubaPostDetail empty;
+    EXPECT_EQ(ParseGubaReplies(Ok(R"({"code":0,"data":{"page":1,"total":0,"items":[]}})"), empty), "");
+    EXPECT_TRUE(empty.replies.empty());
+
+    // Replies that could not be read say why, and leave the counters as they were.
+    struct Failure {
+        ApiResponse reply;
+        const char* error;
+    };
+    const Failure failures[] = {
+        {TransportFailure(), "发送请求失败或服务器无响应"},
+        {Ok(R"({"code":500,"msg":"内部错误","data":{"items":[],"total":0}})"), "内部错误"},
+        {Ok(R"({"code":0,"data":[]})"), "Empty data"},
+    };
+    for (const Failure& f : failures) {
+        GubaPostDetail failed;
+        EXPECT_EQ(ParseGubaReplies(f.reply, failed), f.error);
+        EXPECT_EQ(failed.reply_page, 1);
+        EXPECT_EQ(failed.reply_page_size, 10);
+        EXPECT_EQ(failed.reply_total, 0);
+        EXPECT_TRUE(failed.replies.empty());
+    }
 }
 
 TEST(ParseGubaReplyTree, DeepNestingWithinTheReplyDepthCap) {

@@ -483,10 +483,12 @@ TEST_F(NewsCalls, ForumPostFailuresAndEncodedIds) {
     EXPECT_EQ(std::get<1>(url.At(0)), "url empty");
     EXPECT_EQ(std::get<1>(invalid.At(0)), "invalid guba url");
     Finish();
-    // The replies failed (twice, retried): the post still arrives, without replies, counters reset.
+    // The replies failed (twice, retried): the post still arrives, without replies, counters reset, and
+    // the reason beside it.
     auto [detail, error] = encoded.At(0);
     EXPECT_EQ(error, "");
     EXPECT_EQ(detail.title, "T");
+    EXPECT_EQ(detail.replies_error, "回复服务异常");
     EXPECT_TRUE(detail.replies.empty());
     EXPECT_EQ(detail.reply_page, 1);
     EXPECT_EQ(detail.reply_page_size, 10);
@@ -498,6 +500,37 @@ TEST_F(NewsCalls, ForumPostFailuresAndEncodedIds) {
                                                       "/api/sina/eastmoney/guba/replies/a%2Fb%26c/77?page=50&size=50",
                                                       "/api/sina/eastmoney/guba/replies/a%2Fb%26c/77?page=50&size=50",
                                                       "/api/sina/eastmoney/guba/post/nodata/1"}));
+}
+
+TEST_F(NewsCalls, ForumPostWhoseRepliesFailedIsNoPostWithoutReplies) {
+    struct Case {
+        ScriptedReply replies;
+        const char* error;
+    };
+    const Case cases[] = {
+        {ScriptedReply(200, R"({"code":500,"msg":"回复服务异常","data":{"items":[],"total":0}})"), "回复服务异常"},
+        {ScriptedReply(200, R"({"code":"500","msg":"回复服务异常"})"), "回复服务异常"},
+        {ScriptedReply(200, R"({"code":0,"data":{"page":1,"size":10,"total":25,"items":[{"content":"x"}]}})").DropAfter(20),
+         kHttpErrSend},
+        // An honest page without replies is no failure.
+        {ScriptedReply(200, R"({"code":0,"data":{"page":1,"size":10,"total":0,"items":[]}})"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        api.HandleOthers([&c](const RecordedRequest& r) {
+            if (r.path.rfind("/api/sina/eastmoney/guba/post/", 0) == 0)
+                return ScriptedReply(200, R"({"code":0,"data":{"title":"T","content":"x"}})");
+            return c.replies;
+        });
+        PostDetailDeliveries got;
+        client->FetchGubaPostDetail("http://g/news,600000,9.html", 1, 10, got.Callback());
+        ASSERT_TRUE(got.Wait());
+        auto [detail, error] = got.At(0);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(detail.title, "T");
+        EXPECT_EQ(detail.replies_error, c.error);
+        EXPECT_TRUE(detail.replies.empty());
+    }
 }
 
 TEST_F(NewsCalls, HostileRepliesAreReadOnWorkersWithoutHarm) {

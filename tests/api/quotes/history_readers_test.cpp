@@ -246,7 +246,8 @@ TEST(TickTradeReply, Failures) {
         {"not JSON", Reply(502, "Bad Gateway"), kServerUnavailable},
         {"data.list", Reply(R"({"data":{"list":[{"t":"a"}]}})"), "Invalid response"},
         {"error envelope", Reply(R"({"code":1,"msg":"参数错误","data":null})"), "参数错误"},
-        {"error envelope with data", Reply(R"({"code":1,"msg":"参数错误","data":{"x":1}})"), "Invalid response"},
+        {"error envelope with data of no records", Reply(R"({"code":1,"msg":"参数错误","data":{"x":1}})"), "参数错误"},
+        {"error envelope with data", Reply(R"({"code":1,"msg":"参数错误","data":{"x":"1"}})"), "Invalid response"},
         {"empty", Reply(R"({"data":[]})"), ""},
     };
     for (const Case& c : cases) {

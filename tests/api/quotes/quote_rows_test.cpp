@@ -52,10 +52,10 @@ TEST(ParseRealtimeQuote, ReadsTheQuoteObjectWhereverTheReplyPutsIt) {
     EXPECT_EQ(object.quote.p, 0);
     EXPECT_DOUBLE_EQ(object.quote.h, 12);
 
-    // An empty "data" array falls back to the root object, which has no members: zeros, yet a quote.
-    auto emptyData = RunRealtime(Reply(R"({"code":0,"data":[]})"));
-    EXPECT_EQ(emptyData.error, "");
-    EXPECT_EQ(emptyData.quote.status, 1);
+    // The root object itself, when it carries the quote.
+    auto bare = RunRealtime(Reply(R"({"p":"7.5","t":"10:00:00"})"));
+    EXPECT_EQ(bare.error, "");
+    EXPECT_DOUBLE_EQ(bare.quote.p, 7.5);
 }
 
 TEST(ParseRealtimeQuote, FailuresGiveADefaultRecord) {
@@ -73,6 +73,10 @@ TEST(ParseRealtimeQuote, FailuresGiveADefaultRecord) {
         // A reply that says it failed is no quote, whatever else it carries.
         {Reply(R"({"code":404,"msg":"股票不存在","data":{"p":1}})"), "股票不存在"},
         {Reply(R"({"code":1})"), "empty quote"},
+        // No quote number in the object that was found: no quote of zeros.
+        {Reply(R"({"code":0,"data":[]})"), "empty quote"},
+        {Reply(R"({"code":0,"msg":"ok","data":{"p":"abc","h":null}})"), "empty quote"},
+        {Reply(R"({"code":"500","msg":"内部错误"})"), "内部错误"},
         {Reply(500, R"({"detail":"internal"})"), "empty quote"},
         {Reply(404, R"({"p":1})"), "empty quote"},
     };

@@ -204,6 +204,21 @@ TEST(GlobalIndexText, RecordsItemsAndLines) {
     EXPECT_EQ(lines[0], "上证指数(000001) 最新:3150.25 涨跌:12.30 涨幅:0.39%");
 }
 
+TEST(GlobalIndexText, ALineWithoutItsSemicolonEndsAtItsLineEnd) {
+    const std::string whole = Fixture("global_indices.txt");
+    std::string body = whole;
+    // The second and the last record lose their ";" (the last one also its line end).
+    body.erase(body.find(";\n", body.find("v_s_sz399001")), 1);
+    body.erase(body.rfind(';'));
+    const auto expected = ReadGlobalIndexRecords(whole);
+    ASSERT_EQ(expected.size(), 9u);
+    EXPECT_EQ(ReadGlobalIndexRecords(body), expected);
+    // Windows line ends as well.
+    std::string crlf;
+    for (char c : body) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(ReadGlobalIndexRecords(crlf), expected);
+}
+
 TEST(GlobalIndexText, SkipsShortRecordsAndKeepsLinesWithoutName) {
     // Five fields only, no name, no percent, a piece without marker, an unclosed quote.
     const std::string body = Fixture("global_indices_damaged.txt");

@@ -170,12 +170,30 @@ TEST_F(RealtimeQuoteTest, TransportFailureOfATextService) {
 }
 
 TEST_F(RealtimeQuoteTest, ServiceReplyThatFailedIsNoQuote) {
-    api.HandleOthers([](const RecordedRequest&) { return ScriptedReply(200, R"({"code":404,"msg":"无此股票"})"); });
-    auto d = Quote(Item("bj", "830799"));
-    EXPECT_EQ(d.error, "无此股票");
-    EXPECT_EQ(d.value.status, 0);
-    api.HandleOthers([](const RecordedRequest&) { return ScriptedReply(200, "[]"); });
-    EXPECT_EQ(Quote(Item("index", "000001")).error, "empty quote");
+    struct Case {
+        const char* body;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"code":404,"msg":"无此股票"})", "无此股票"},
+        {R"({"code":"500","msg":"内部错误"})", "内部错误"},
+        {R"({"code":401,"msg":"未登录","data":{"list":[]}})", "未登录"},
+        {R"({"code":0,"msg":"ok","data":[]})", "empty quote"},
+        {R"({"code":0,"msg":"ok","data":{"p":[10.5],"h":{"v":1},"pc":true,"t":"15:00:00"}})", "empty quote"},
+        {"[]", "empty quote"},
+    };
+    // The index, Beijing, fund and STAR routes all read the service's own quote object.
+    const StockItem items[] = {Item("index", "000001"), Item("bj", "830799"), Item("fund", "510300"),
+                               Item("kc", "688001")};
+    for (const Case& c : cases) {
+        api.HandleOthers([&c](const RecordedRequest&) { return ScriptedReply(200, c.body); });
+        for (const StockItem& item : items) {
+            auto d = Quote(item);
+            EXPECT_EQ(d.error, c.error) << item.market << " <- " << c.body;
+            EXPECT_EQ(d.value.status, 0) << item.market << " <- " << c.body;
+            EXPECT_EQ(d.value.p, 0) << item.market << " <- " << c.body;
+        }
+    }
 }
 
 TEST_F(RealtimeQuoteTest, UsShareClassAsksAgainWithTheBaseTicker) {

@@ -283,6 +283,34 @@ TEST_F(InfoCompany, ForumListSearchesPagesAndOpensAPostWithItsReplies) {
     EXPECT_FALSE(nextReplyOn3);
 }
 
+TEST_F(InfoCompany, AForumPostWhoseRepliesFailedSaysSoOnTheStatusLine) {
+    api.Reply("GET", "/api/sina/eastmoney/guba/post/600000/1400000011",
+              {ScriptedReply(200, R"({"code":0,"data":{"post_title":"放量","post_content":"今天成交量放大"}})")});
+    api.Handle("GET", "/api/sina/eastmoney/guba/replies/600000/1400000011", [](const RecordedRequest&) {
+        return ScriptedReply(200, R"({"code":500,"msg":"内部错误","data":{"items":[],"total":0}})");
+    });
+    std::string text, status;
+    RunSteps({
+        {"post", [this] {
+             wxDialog* d = ShownDialog("vedu详情");
+             return d && FindChild<wxTextCtrl>(d)->GetValue() != wxString::FromUTF8("加载中...") &&
+                    LastStatus().find("回复加载失败") != std::string::npos;
+         },
+         [&] {
+             wxDialog* d = ShownDialog("vedu详情");
+             text = FindChild<wxTextCtrl>(d)->GetValue().utf8_string();
+             status = LastStatus();
+             PressKey(d, WXK_ESCAPE);
+         }},
+    });
+    GubaPost post;
+    post.title = "放量";
+    post.link = "http://guba.test/news,600000,1400000011.html";
+    frame->ShowGubaPostDialog(post);
+    EXPECT_NE(text.find("正文,\r\n今天成交量放大"), std::string::npos);  // the post is shown
+    EXPECT_EQ(status, "回复加载失败: 内部错误");
+}
+
 TEST_F(InfoCompany, EarningsCalendarAsksForTheChosenYearAndReport) {
     api.Reply("GET", "/api/sina/eastmoney/reports/appointment",
               {ScriptedReply(200, R"({"code":0,"data":{"total":2,"items":[
