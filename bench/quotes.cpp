@@ -162,5 +162,10 @@ int main(int argc, char** argv) {
     if (rows != kSnapshotRows || bare != kSnapshotRows) std::printf("the snapshot did not give %d rows\n", kSnapshotRows);
     bench::PrintAgainstGoal("whole-market snapshot of 5,500 rows, body to cache and file", "a bare RapidJSON parse",
                             f, 1.15);
+    // The same without a data folder (no file), which shows what the file's text and write add.
+    const bench::PairedFigure noFile = bench::MeasurePaired(
+        7, 10, [&] { delivered = result; }, [&] { rows = SnapshotToCache(std::move(delivered), cache, ""); },
+        [&] { bare = BareParse(result.body); });
+    bench::PrintAgainstGoal("  the same without the cache file", "a bare RapidJSON parse", noFile, 1.15);
     return 0;
 }
