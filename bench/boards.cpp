@@ -1,8 +1,8 @@
 // A 5,000-row ranking reply turned into EmFundRankingItem records, against a bare RapidJSON parse of
-// the same bytes. The "ratio" counter of BM_RankingRecordsVsBareParse is records time / bare time.
+// the same bytes; the summary at the end gives the ratio of the two, timed in alternation.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "api/boards/board_parsers.h"
 #include "core/api_response.h"
 #include "platform/allocator.h"
+#include "paired_ratio.h"
 
 namespace {
 
@@ -104,32 +105,21 @@ void BM_RankingReplyToRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_RankingReplyToRecords)->Unit(benchmark::kMillisecond);
 
-// CPU time of the calling thread: the ratio must not depend on what else the machine runs.
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// Both in every iteration, alternating, so that the ratio is not skewed by the machine's drift.
-void BM_RankingRecordsVsBareParse(benchmark::State& state) {
-    const std::string& body = Reply5000();
-    double bare = 0, records = 0;
-    for (auto _ : state) {
-        HttpResult delivered = Exchange5000();  // the transport's own result, not part of the parse
-        double t0 = ThreadCpuSeconds();
-        benchmark::DoNotOptimize(BareParse(body));
-        double t1 = ThreadCpuSeconds();
-        size_t rows = ParseToRecords(std::move(delivered));
-        double t2 = ThreadCpuSeconds();
-        if (rows != 5000) state.SkipWithError("the reply did not give 5000 records");
-        bare += t1 - t0;
-        records += t2 - t1;
-    }
-    state.counters["ratio"] = bare > 0 ? records / bare : 0.0;
-}
-BENCHMARK(BM_RankingRecordsVsBareParse)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    HttpResult delivered;  // the transport's own result, not part of the parse
+    size_t records = 0, bare = 0;
+    const bench::PairedFigure f = bench::MeasurePaired(
+        7, 20, [&] { delivered = Exchange5000(); }, [&] { records = ParseToRecords(std::move(delivered)); },
+        [&] { bare = BareParse(Reply5000()); });
+    std::printf("\n");
+    if (records != 5000 || bare != 5000) std::printf("the reply did not give 5000 records\n");
+    bench::PrintAgainstGoal("ranking reply of 5,000 rows to records", "a bare RapidJSON parse", f, 1.5);
+    return 0;
+}

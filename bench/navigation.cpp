@@ -1,17 +1,21 @@
-// The rise ranking of the main list: ordering a whole-market snapshot by change percent, against a plain
-// std::sort of the same rows by the same key.
+// The rise ranking of the main list: from a whole-market snapshot to the rows shown (names and markets
+// resolved against the instrument catalogue, the top 200 by change percent, the rows and their price
+// and code maps), against a plain partial sort of a copy of the same rows by the same key.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "paired_ratio.h"
 #include "ui/navigation/nav_model.h"
+#include "ui/navigation/search_logic.h"
 
 namespace {
 
 constexpr int kSnapshotRows = 5500;
+constexpr size_t kShownRows = 200;
 
 const std::vector<FullQuote>& Snapshot() {
     static const std::vector<FullQuote> rows = [] {
@@ -33,55 +37,80 @@ const std::vector<FullQuote>& Snapshot() {
     return rows;
 }
 
-const std::vector<RankedStock>& Ranked() {
-    static const std::vector<RankedStock> rows = CollectRankingStocks(Snapshot(), "A股自选", {});
+// The catalogue as the code lists fill it: every instrument of the snapshot, with its market.
+const InstrumentCatalogue& Catalogue() {
+    static const InstrumentCatalogue catalogue = [] {
+        std::vector<StockItem> records;
+        for (const FullQuote& q : Snapshot()) {
+            const char first = q.dm[0];
+            const char* market = first == '6' ? "sh" : (first == '0' || first == '3') ? "sz" : "bj";
+            records.push_back(StockItem{q.mc, q.dm, market});
+        }
+        InstrumentCatalogue c;
+        c.IndexInstrumentList(records);
+        return c;
+    }();
+    return catalogue;
+}
+
+// What the main frame does with a delivered snapshot before it shows the rise ranking.
+struct ShownRows {
+    std::vector<StockItem> stocks;
+    QuotePriceMap prices;
+    QuoteCodeMap codes;
+};
+
+ShownRows RiseRanking(const std::vector<FullQuote>& snapshot) {
+    const InstrumentCatalogue& catalogue = Catalogue();
+    std::vector<RankedStock> ranked =
+        CollectRankingStocks(snapshot, "A股自选", [&catalogue](const std::string& key) { return catalogue.Find(key); });
+    SortRankingStocks(ranked, false, kShownRows);
+    ShownRows shown;
+    RankingRowsOf(ranked, &shown.stocks, &shown.prices, &shown.codes);
+    return shown;
+}
+
+std::vector<FullQuote> PlainPartialSort(const std::vector<FullQuote>& snapshot) {
+    std::vector<FullQuote> rows = snapshot;
+    std::partial_sort(rows.begin(), rows.begin() + kShownRows, rows.end(),
+                      [](const FullQuote& a, const FullQuote& b) { return a.pc > b.pc; });
+    rows.resize(kShownRows);
     return rows;
 }
 
-void BM_RankingSort(benchmark::State& state) {
+void BM_RiseRankingFromSnapshot(benchmark::State& state) {
+    Catalogue();
     for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<RankedStock> rows = Ranked();
-        state.ResumeTiming();
-        SortRankingStocks(rows, false, 200);
-        benchmark::DoNotOptimize(rows.data());
+        ShownRows shown = RiseRanking(Snapshot());
+        benchmark::DoNotOptimize(shown.stocks.data());
     }
 }
-BENCHMARK(BM_RankingSort)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RiseRankingFromSnapshot)->Unit(benchmark::kMicrosecond);
 
-void BM_PlainSortByChangePercent(benchmark::State& state) {
+void BM_PlainPartialSortByChangePercent(benchmark::State& state) {
     for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<FullQuote> rows = Snapshot();
-        state.ResumeTiming();
-        std::sort(rows.begin(), rows.end(), [](const FullQuote& a, const FullQuote& b) { return a.pc > b.pc; });
+        std::vector<FullQuote> rows = PlainPartialSort(Snapshot());
         benchmark::DoNotOptimize(rows.data());
     }
 }
-BENCHMARK(BM_PlainSortByChangePercent)->Unit(benchmark::kMicrosecond);
-
-// Both of the above, alternated, reported as one ratio (goal: at most 2).
-void BM_RankingSortRatioToPlainSort(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    Clock::duration ours{};
-    Clock::duration plain{};
-    for (auto _ : state) {
-        std::vector<RankedStock> ranked = Ranked();
-        std::vector<FullQuote> rows = Snapshot();
-        auto t0 = Clock::now();
-        SortRankingStocks(ranked, false, 200);
-        benchmark::DoNotOptimize(ranked.data());
-        auto t1 = Clock::now();
-        std::sort(rows.begin(), rows.end(), [](const FullQuote& a, const FullQuote& b) { return a.pc > b.pc; });
-        benchmark::DoNotOptimize(rows.data());
-        auto t2 = Clock::now();
-        ours += t1 - t0;
-        plain += t2 - t1;
-    }
-    state.counters["ratio"] = plain.count() ? static_cast<double>(ours.count()) / static_cast<double>(plain.count()) : 0;
-}
-BENCHMARK(BM_RankingSortRatioToPlainSort)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainPartialSortByChangePercent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    Catalogue();
+    size_t shown = 0, plain = 0;
+    const bench::PairedFigure f = bench::MeasurePaired(
+        7, 50, [] {}, [&] { shown = RiseRanking(Snapshot()).stocks.size(); },
+        [&] { plain = PlainPartialSort(Snapshot()).size(); });
+    std::printf("\n");
+    if (shown != kShownRows || plain != kShownRows) std::printf("the ranking did not show %zu rows\n", kShownRows);
+    bench::PrintAgainstGoal("上涨排行 from a 5,500-row snapshot to the 200 rows shown",
+                            "a plain partial sort of a copy of the rows", f, 2.0);
+    return 0;
+}

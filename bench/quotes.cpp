@@ -1,17 +1,19 @@
-// Costs of the quote client's heaviest readers: the whole-market snapshot reply and its cache file, and
-// the Tencent "~" quote text.
+// Costs of the quote client's heaviest readers: the whole-market snapshot from its reply to the cache and
+// the cache file, and the Tencent "~" quote text.
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
 
-#include <chrono>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/quotes/quote_parsers.h"
 #include "api/quotes/snapshot_cache.h"
 #include "core/atomic_file.h"
 #include "platform/allocator.h"
+#include "paired_ratio.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -37,63 +39,59 @@ const std::string& SnapshotBody() {
     return body;
 }
 
-std::vector<FullQuote> SnapshotToRows(const std::string& body) {
-    HttpResult result;
-    result.status = 200;
-    result.body = body;
-    ApiResponse response = ParseApiResponse(result);
-    std::vector<FullQuote> rows;
-    if (const JsonValue* array = GetDataArray(response)) ReadFullQuoteRows(*array, rows);
+// The program's path from the body the transport delivered (handed over, as the client's worker does)
+// to the cache: the envelope, the rows, the rows into the cache, the cache file written.
+size_t SnapshotToCache(HttpResult&& delivered, FullQuotesCache& cache, const std::string& cachePath) {
+    ApiResponse response = ParseApiResponse(std::move(delivered));
+    size_t rows = 0;
+    FullQuotesRequest request{[&rows](const std::vector<FullQuote>& r, const std::string&) { rows = r.size(); },
+                              1715000000, cachePath};
+    ParseFullQuotes(response, cache, request);
     return rows;
 }
 
-void BM_SnapshotReplyToRows(benchmark::State& state) {
-    const std::string& body = SnapshotBody();
-    for (auto _ : state) {
-        auto rows = SnapshotToRows(body);
-        benchmark::DoNotOptimize(rows.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+HttpResult SnapshotResult() {
+    HttpResult result;
+    result.status = 200;
+    result.body = SnapshotBody();
+    return result;
 }
-BENCHMARK(BM_SnapshotReplyToRows)->Unit(benchmark::kMillisecond);
+
+size_t BareParse(const std::string& body) {
+    rapidjson::Document doc;
+    doc.Parse(body.data(), body.size());
+    return doc.HasParseError() ? 0 : doc["data"].Size();
+}
+
+void BM_SnapshotBodyToCache(benchmark::State& state) {
+    ScratchDir dir;
+    const std::string path = dir.File(kFullQuotesCacheFile);
+    const HttpResult result = SnapshotResult();
+    FullQuotesCache cache;
+    for (auto _ : state) {
+        state.PauseTiming();
+        HttpResult delivered = result;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(SnapshotToCache(std::move(delivered), cache, path));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * result.body.size()));
+}
+BENCHMARK(BM_SnapshotBodyToCache)->Unit(benchmark::kMillisecond);
 
 void BM_SnapshotBareRapidJsonParse(benchmark::State& state) {
     const std::string& body = SnapshotBody();
-    for (auto _ : state) {
-        rapidjson::Document doc;
-        doc.Parse(body.data(), body.size());
-        benchmark::DoNotOptimize(doc.IsObject());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(BareParse(body));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
 }
 BENCHMARK(BM_SnapshotBareRapidJsonParse)->Unit(benchmark::kMillisecond);
 
-// Both of the above, alternated, reported as one ratio (goal: at most 1.5).
-void BM_SnapshotRatioToBareParse(benchmark::State& state) {
-    const std::string& body = SnapshotBody();
-    using Clock = std::chrono::steady_clock;
-    Clock::duration ours{};
-    Clock::duration bare{};
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        auto rows = SnapshotToRows(body);
-        benchmark::DoNotOptimize(rows.data());
-        auto t1 = Clock::now();
-        rapidjson::Document doc;
-        doc.Parse(body.data(), body.size());
-        benchmark::DoNotOptimize(doc.IsObject());
-        auto t2 = Clock::now();
-        ours += t1 - t0;
-        bare += t2 - t1;
-    }
-    state.counters["ratio"] = bare.count() ? static_cast<double>(ours.count()) / static_cast<double>(bare.count()) : 0;
-}
-BENCHMARK(BM_SnapshotRatioToBareParse)->Unit(benchmark::kMillisecond);
-
 void BM_SnapshotCacheFileWrite(benchmark::State& state) {
     ScratchDir dir;
-    const std::string path = dir.File("full_quotes_cache.json");
-    auto rows = SnapshotToRows(SnapshotBody());
+    const std::string path = dir.File(kFullQuotesCacheFile);
+    std::vector<FullQuote> rows;
+    HttpResult result = SnapshotResult();
+    ApiResponse response = ParseApiResponse(std::move(result));
+    ReadFullQuoteRows(*GetDataArray(response), rows);
     for (auto _ : state) {
         bool ok = WriteFileAtomically(path, SerializeFullQuotesCache(rows, 1715000000));
         benchmark::DoNotOptimize(ok);
@@ -142,12 +140,32 @@ BENCHMARK(BM_TencentTextPerStock)->Unit(benchmark::kMicrosecond);
 
 // The allocator settings of the program itself: without them every iteration would measure the page
 // faults of handing a multi-megabyte reply's memory back to the system and faulting it in again. Both
-// the reader and the bare parse run under the same settings.
+// the path and the bare parse run under the same settings.
 int main(int argc, char** argv) {
     TuneAllocatorForLargeReplies();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    // The path against a bare RapidJSON parse of the same body; the file's fsync waits, it costs no CPU.
+    ScratchDir dir;
+    const std::string path = dir.File(kFullQuotesCacheFile);
+    const HttpResult result = SnapshotResult();
+    HttpResult delivered;
+    FullQuotesCache cache;
+    size_t rows = 0, bare = 0;
+    const bench::PairedFigure f = bench::MeasurePaired(
+        7, 10, [&] { delivered = result; }, [&] { rows = SnapshotToCache(std::move(delivered), cache, path); },
+        [&] { bare = BareParse(result.body); });
+    std::printf("\n");
+    if (rows != kSnapshotRows || bare != kSnapshotRows) std::printf("the snapshot did not give %d rows\n", kSnapshotRows);
+    bench::PrintAgainstGoal("whole-market snapshot of 5,500 rows, body to cache and file", "a bare RapidJSON parse",
+                            f, 1.15);
+    // The same without a data folder (no file), which shows what the file's text and write add.
+    const bench::PairedFigure noFile = bench::MeasurePaired(
+        7, 10, [&] { delivered = result; }, [&] { rows = SnapshotToCache(std::move(delivered), cache, ""); },
+        [&] { bare = BareParse(result.body); });
+    bench::PrintAgainstGoal("  the same without the cache file", "a bare RapidJSON parse", noFile, 1.15);
     return 0;
 }

@@ -12,33 +12,58 @@ namespace {
 
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A decimal number whose display text (six significant digits, the shortest fixed form) is its own
-// text: "-"? integer part "." fraction, the fraction not ending in 0, at most six significant digits,
-// from 0.0001 up to below a million. Any decimal of at most fifteen digits reads back from its double
-// unchanged, so the shortest form of that double is this very text.
-bool IsShortDecimalText(const char* s, size_t n) {
+// The display text (six significant digits, the shortest fixed form) of a decimal number that is its own
+// text but for trailing zeros of its fraction: "-"? integer part "." fraction, at most six significant
+// digits once those zeros are cut, zero or from 0.0001 up to below a million. Returns the length of that
+// text (the number cut after its last nonzero fraction digit, or before the "." when there is none), or
+// 0 for any other number. Such a value is a decimal of at most six digits, which the standard reading
+// turns into its nearest double (the digits it drops are zeros), and the shortest form of that double
+// is this very text.
+size_t ShortDecimalTextLength(const char* s, size_t n) {
     size_t i = 0;
     if (i < n && s[i] == '-') ++i;
     const size_t intStart = i;
     while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
     const size_t intDigits = i - intStart;
-    if (intDigits == 0 || i >= n || s[i] != '.') return false;
+    if (intDigits == 0 || i >= n || s[i] != '.') return 0;
     const bool zeroInt = intDigits == 1 && s[intStart] == '0';
-    if (!zeroInt && s[intStart] == '0') return false;
-    ++i;
+    if (!zeroInt && s[intStart] == '0') return 0;
+    const size_t point = i++;
     const size_t fracStart = i;
-    while (i < n && s[i] >= '0' && s[i] <= '9') ++i;
-    if (i != n || i == fracStart || s[n - 1] == '0') return false;
+    size_t cut = point;  // after the last nonzero fraction digit
+    size_t firstNonzero = 0;
+    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+        if (s[i] == '0') continue;
+        if (cut == point) firstNonzero = i;
+        cut = i + 1;
+    }
+    if (i != n || i == fracStart) return 0;
+    if (cut == point) return zeroInt ? point : (intDigits <= 6 ? point : 0);  // an integral value
     size_t significant;
     if (zeroInt) {
-        size_t zeros = 0;
-        while (s[fracStart + zeros] == '0') ++zeros;  // stops: the fraction does not end in 0
-        if (zeros > 3) return false;                    // below 0.0001
-        significant = (n - fracStart) - zeros;
+        if (firstNonzero - fracStart > 3) return 0;  // below 0.0001
+        significant = cut - firstNonzero;
     } else {
-        significant = intDigits + (n - fracStart);
+        significant = intDigits + (cut - fracStart);
     }
-    return significant <= 6;
+    return significant <= 6 ? cut : 0;
+}
+
+// A decimal number without exponent of at most fifteen digits: the standard reading keeps its digits
+// exactly and divides once by an exact power of ten, so its value is the correctly rounded one that
+// std::from_chars gives too.
+bool ReadPlainDecimal(const char* s, size_t n, double& value) {
+    size_t digits = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15) return false;
+        } else if (c != '-' && c != '.') {
+            return false;
+        }
+    }
+    auto [end, ec] = std::from_chars(s, s + n, value);
+    return ec == std::errc() && end == s + n;
 }
 
 // Forwards a number's value events to the document (the standard reading of a number text).
@@ -70,7 +95,9 @@ struct DepthLimitedHandler {
         if constexpr (!decimalsAsText) {
             return doc.RawNumber(s, n, copy);
         } else {
-            if (IsShortDecimalText(s, n)) return doc.String(s, n, true);  // copied: the text has no NUL after it
+            if (const size_t shown = ShortDecimalTextLength(s, n)) {
+                return doc.String(s, static_cast<rapidjson::SizeType>(shown), true);  // copied: no NUL after it
+            }
             // Plain integers of up to 18 digits: the value the standard reading gives them.
             const bool negative = n > 0 && s[0] == '-';
             const size_t digits = n - (negative ? 1 : 0);
@@ -80,6 +107,10 @@ struct DepthLimitedHandler {
                 int64_t value = 0;
                 auto [end, ec] = std::from_chars(s, s + n, value);
                 if (ec == std::errc() && end == s + n) return doc.Int64(value);
+            }
+            if (std::memchr(s, '.', n) != nullptr) {
+                double value = 0;
+                if (ReadPlainDecimal(s, n, value)) return doc.Double(value);
             }
             // Anything else through the standard reader, so that its value is exactly the usual one.
             char buffer[128];
@@ -115,8 +146,9 @@ struct DepthLimitedParse {
         rapidjson::Reader reader;
         DepthLimitedHandler<false> handler{doc};
         // The stream reads a NUL byte as its end, so the parser alone would accept a value followed by
-        // NUL and anything at all: stop after the value and check the rest ourselves.
-        ok = !reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseStopWhenDoneFlag>(ms, handler).IsError();
+        // NUL and anything at all: stop after the value and check the rest ourselves. The recursive
+        // parser is bounded by the handler's nesting cap (see InsituDecimalsAsTextParse).
+        ok = !reader.Parse<rapidjson::kParseStopWhenDoneFlag>(ms, handler).IsError();
         for (size_t i = ms.Tell(); ok && i < size; ++i) ok = IsJsonSpace(data[i]);
         return ok;
     }

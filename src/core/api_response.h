@@ -21,16 +21,18 @@ inline constexpr const char* kRequestFailed = "Request failed";
 // A reply that holds no payload in the place its parser reads.
 inline constexpr const char* kInvalidResponse = "Invalid response";
 
-// Parses JSON with the iterative parser and a nesting cap, so a hostile reply cannot exhaust a worker's stack.
+// Parses JSON with a nesting cap, so a hostile reply cannot exhaust a worker's stack: the parser enters an
+// object or array only after the cap allowed it.
 inline constexpr unsigned kMaxJsonDepth = 256;
 bool ParseJsonDocument(rapidjson::Document& doc, const char* data, size_t size);
 
 ApiResponse ParseApiResponse(const HttpResult& result);
 // How a reply's numbers are kept in its document. `DecimalsAsText` is for parsers that read every member
 // of their rows as display text (MemberValueText): a decimal number already written in the form that text
-// gives it (at most six significant digits, no exponent, no trailing zero, from 0.0001 to below a million)
-// stays a string of its text, which spares turning it into a double and back; every other number is
-// read exactly as `Values` reads it. Such a reply is also parsed in place, in a buffer the document owns.
+// gives it but for trailing zeros of its fraction (at most six significant digits, no exponent, zero or
+// from 0.0001 to below a million) becomes a string of that text, which spares turning it into a double
+// and back; every other number is read exactly as `Values` reads it. Such a reply is also parsed in
+// place, in a buffer the document owns.
 enum class JsonNumbers { Values, DecimalsAsText };
 // The same for a result handed over: its body becomes `raw` without a copy.
 ApiResponse ParseApiResponse(HttpResult&& result, JsonNumbers numbers = JsonNumbers::Values);

@@ -1,0 +1,63 @@
+#pragma once
+// A path timed against its reference in one run: the two alternate in this thread's CPU time, so that
+// the rest of a busy machine shifts both alike, and the figures printed are medians over repetitions.
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+inline double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+struct PairedFigure {
+    double ratio = 0;        // median over the repetitions of (path time / reference time)
+    double pathMs = 0;       // median time of one run of the path
+    double referenceMs = 0;  // median time of one run of the reference
+    int repetitions = 0;
+};
+
+// Each repetition runs `prepare` (untimed), the path and the reference `runs` times in alternation.
+template <class Prepare, class Path, class Reference>
+PairedFigure MeasurePaired(int repetitions, int runs, Prepare&& prepare, Path&& path, Reference&& reference) {
+    std::vector<double> ratios, pathMs, referenceMs;
+    for (int r = 0; r < repetitions; ++r) {
+        double pathSeconds = 0, referenceSeconds = 0;
+        for (int i = 0; i < runs; ++i) {
+            prepare();
+            const double t0 = ThreadCpuSeconds();
+            path();
+            const double t1 = ThreadCpuSeconds();
+            reference();
+            const double t2 = ThreadCpuSeconds();
+            pathSeconds += t1 - t0;
+            referenceSeconds += t2 - t1;
+        }
+        ratios.push_back(referenceSeconds > 0 ? pathSeconds / referenceSeconds : 0);
+        pathMs.push_back(pathSeconds * 1e3 / runs);
+        referenceMs.push_back(referenceSeconds * 1e3 / runs);
+    }
+    return {Median(std::move(ratios)), Median(std::move(pathMs)), Median(std::move(referenceMs)), repetitions};
+}
+
+// "<what>: 1.23x <reference> (0.45 ms vs 0.37 ms CPU, medians of 7; goal <= 1.15)", and a second
+// line when the figure is over its goal.
+inline void PrintAgainstGoal(const char* what, const char* reference, const PairedFigure& f, double goal) {
+    std::printf("%s: %.2fx %s (%.3f ms vs %.3f ms thread CPU, medians of %d; goal <= %.2fx)\n", what, f.ratio,
+                reference, f.pathMs, f.referenceMs, f.repetitions, goal);
+    if (f.ratio > goal) std::printf("  OVER THE GOAL: %.2fx > %.2fx\n", f.ratio, goal);
+}
+
+}  // namespace bench
