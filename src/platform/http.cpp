@@ -96,7 +96,8 @@ thread_local const HttpCallLimits* currentCall = nullptr;
 
 // How often a transfer looks whether its client is closing, at the latest.
 constexpr int kStopCheckMs = 50;
-// A time-out this close to the end of the budget is the budget's.
+// A time-out this close to the end of the budget is the budget's; an exchange with no more left of
+// its call's budget does not start.
 constexpr auto kBudgetSlack = std::chrono::milliseconds(50);
 
 bool StopRequested(const HttpCallLimits* call) { return call && call->keepGoing && !call->keepGoing->load(); }
@@ -252,7 +253,8 @@ HttpResult HttpRequest(const std::string& url, const std::string& verb, const st
         call ? call->deadline : std::chrono::steady_clock::now() + std::chrono::milliseconds(GetHttpDeadlineMs());
     const long timeLeftMs = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-    if (timeLeftMs <= 0 || StopRequested(call)) {
+    // An exchange that could only just begin before the budget ends is not begun.
+    if (timeLeftMs <= kBudgetSlack.count() || StopRequested(call)) {
         result.error = kHttpErrSend;
         result.limitReached = true;
         return result;
