@@ -12,14 +12,6 @@ constexpr const char* kMissingResetToken = "缺少 resetToken";
 
 std::string AccountUrl(const char* path) { return ServiceUrl(service::kApi, path); }
 
-// One exchange, parsed and normalised.
-ApiResponse Exchange(const char* verb, const std::string& url, const std::string* body, const std::string& headers) {
-    HttpResult result = HttpRequest(url, verb, body, headers);
-    ApiResponse response = ParseApiResponse(result);
-    NormalizeResponseCode(response, result.status);
-    return response;
-}
-
 }  // namespace
 
 void ApiClient::Login(const std::string& phone, const std::string& password, JsonCallback callback) {
@@ -92,7 +84,8 @@ void ApiClient::RequestForgotPassword(const std::string& forgotBody, const std::
     RunGuardedTask(
         callback,
         [&](const auto& answer) {
-            ApiResponse forgot = Exchange("POST", AccountUrl("/api/v1/auth/forgot-password"), &forgotBody, headers);
+            ApiResponse forgot =
+                NormalisedExchange("POST", AccountUrl("/api/v1/auth/forgot-password"), &forgotBody, headers);
             if (forgot.code != 200 || !forgot.json || !forgot.json->IsObject()) {
                 answer(forgot);
                 return;
@@ -112,7 +105,7 @@ void ApiClient::RequestForgotPassword(const std::string& forgotBody, const std::
 }
 
 ApiResponse ApiClient::RequestResetPassword(const std::string& resetBody, const std::string& headers) {
-    return Exchange("POST", AccountUrl("/api/v1/auth/reset-password"), &resetBody, headers);
+    return NormalisedExchange("POST", AccountUrl("/api/v1/auth/reset-password"), &resetBody, headers);
 }
 
 void ApiClient::ChangePassword(const std::string& token, const std::string& oldPassword,

@@ -23,15 +23,6 @@ ApiResponse MadeUpReply(int32_t code, const char* message) {
     return reply;
 }
 
-ApiResponse Exchange(const char* verb, const std::string& url, const std::string* body, const std::string& headers,
-                     HttpResult* exchange = nullptr) {
-    HttpResult result = HttpRequest(url, verb, body, headers);
-    ApiResponse response = ParseApiResponse(result);
-    NormalizeResponseCode(response, result.status);
-    if (exchange) *exchange = std::move(result);
-    return response;
-}
-
 std::string ItemBody(const std::string& code, const std::string& name, int32_t categoryId) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
@@ -60,7 +51,7 @@ struct Lookup {
 
 Lookup LookUpItem(const std::string& token, const std::string& code, WatchMatchRule rule) {
     Lookup lookup;
-    ApiResponse list = Exchange("GET", WatchUrl(kItemsPath), nullptr, BearerAuthHeader(token));
+    ApiResponse list = NormalisedExchange("GET", WatchUrl(kItemsPath), nullptr, BearerAuthHeader(token));
     if (!list.json || !list.json->IsObject() || list.code != 200) {
         lookup.failure = std::move(list);
         return lookup;
@@ -99,7 +90,8 @@ void ApiClient::DeleteWatchCategory(int32_t /*userId*/, const std::string& token
 }
 
 int32_t ApiClient::RequestDefaultCategoryId(const std::string& token) {
-    ApiResponse list = Exchange("GET", WatchUrl("/api/v1/watchlist/categories"), nullptr, BearerAuthHeader(token));
+    ApiResponse list =
+        NormalisedExchange("GET", WatchUrl("/api/v1/watchlist/categories"), nullptr, BearerAuthHeader(token));
     if (list.code != 200 || !list.json || !list.json->IsObject()) return 0;
     return FindDefaultCategoryId(*list.json);
 }
@@ -151,7 +143,7 @@ void ApiClient::RequestRemoveWatchItem(const std::string& token, const std::stri
                 answer(lookup.failure);
                 return;
             }
-            answer(Exchange("DELETE", ItemUrl(lookup.item.id), nullptr, BearerAuthHeader(token)));
+            answer(NormalisedExchange("DELETE", ItemUrl(lookup.item.id), nullptr, BearerAuthHeader(token)));
         },
         AnswerClientException);
 }
@@ -166,7 +158,7 @@ void ApiClient::RequestWatchItemExists(const std::string& token, const std::stri
     RunGuardedTask(
         callback,
         [&](const auto& answer) {
-            ApiResponse list = Exchange("GET", WatchUrl(kItemsPath), nullptr, BearerAuthHeader(token));
+            ApiResponse list = NormalisedExchange("GET", WatchUrl(kItemsPath), nullptr, BearerAuthHeader(token));
             if (list.code != 200 || !list.json || !list.json->IsObject()) {
                 answer(false, list.message.empty() ? std::string("获取自选失败") : list.message);
                 return;
@@ -234,7 +226,7 @@ void ApiClient::RequestMoveWatchItem(const std::string& token, const std::string
                 return;
             }
             const std::string empty;
-            answer(Exchange("POST", ItemUrl(lookup.item.id, pathSuffix), &empty, BearerAuthHeader(token)));
+            answer(NormalisedExchange("POST", ItemUrl(lookup.item.id, pathSuffix), &empty, BearerAuthHeader(token)));
         },
         AnswerClientException);
 }
@@ -271,17 +263,17 @@ void ApiClient::RequestMoveWatchItemToCategory(const std::string& token, const s
             const std::string body = ItemBody(stockCode, item.stockName, target);
             const std::string jsonHeaders = JsonAuthHeaders(token);
             HttpResult result;
-            ApiResponse filed = Exchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders, &result);
+            ApiResponse filed = NormalisedExchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders, &result);
             if (filed.code == 200 || !IsWatchItemConflict(result.status, filed)) {
                 answer(filed);
                 return;
             }
-            ApiResponse removed = Exchange("DELETE", ItemUrl(item.id), nullptr, BearerAuthHeader(token));
+            ApiResponse removed = NormalisedExchange("DELETE", ItemUrl(item.id), nullptr, BearerAuthHeader(token));
             if (removed.code != 200) {
                 answer(removed);
                 return;
             }
-            ApiResponse refiled = Exchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders);
+            ApiResponse refiled = NormalisedExchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders);
             if (refiled.code != 200) {
                 // The old entry is gone and the new one was refused: file the stock back where it was, so a
                 // failed move never drops it from the watchlist. The caller still hears that the move failed.
@@ -292,7 +284,7 @@ void ApiClient::RequestMoveWatchItemToCategory(const std::string& token, const s
                 }
                 try {
                     const std::string restoreBody = ItemBody(stockCode, item.stockName, home);
-                    Exchange("POST", WatchUrl(kItemsPath), &restoreBody, jsonHeaders);
+                    NormalisedExchange("POST", WatchUrl(kItemsPath), &restoreBody, jsonHeaders);
                 } catch (...) {
                     // The failed move is still what the caller hears.
                 }

@@ -123,9 +123,8 @@ void ApiClient::RunAuthorized(const char* verb, const std::string& url, const st
                               void (*reshape)(rapidjson::Document&)) {
     ApiResponse response;
     try {
-        HttpResult result = HttpRequest(url, verb, body, headers);
-        response = ParseApiResponse(result);
-        NormalizeResponseCode(response, result.status);
+        HttpResult result;
+        response = NormalisedExchange(verb, url, body, headers, &result);
         if (reshape && response.json) reshape(*response.json);
         if (IsServerFailure(response))
             ReportServerStatus(false, ErrorText(result, response));
@@ -247,6 +246,15 @@ void ApiClient::RequestHealthCheck(const HealthCallback& callback) {
 
 std::string ApiClient::StockApiUrl(const std::string& path) const {
     return ServiceUrl(service::kApi, "/api/stock/") + path;
+}
+
+ApiResponse NormalisedExchange(const char* verb, const std::string& url, const std::string* body,
+                               const std::string& headers, HttpResult* exchange) {
+    HttpResult result = HttpRequest(url, verb, body, headers);
+    ApiResponse response = ParseApiResponse(result);
+    NormalizeResponseCode(response, result.status);
+    if (exchange) *exchange = std::move(result);
+    return response;
 }
 
 std::string BearerAuthHeader(const std::string& token) {

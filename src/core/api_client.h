@@ -102,6 +102,11 @@ public:
     int64_t tempTokenExpiresAt = 0;
 };
 
+// One exchange of an authorized call, parsed and normalised (the code of an envelope 0 becomes 200); the
+// exchange itself goes to `exchange` when one is given.
+ApiResponse NormalisedExchange(const char* verb, const std::string& url, const std::string* body,
+                               const std::string& headers, HttpResult* exchange = nullptr);
+
 // "Authorization: Bearer <token>", or empty for an empty token.
 std::string BearerAuthHeader(const std::string& token);
 // "Content-Type: application/json" plus "\r\nAuthorization: Bearer <token>" for a token.

@@ -328,7 +328,8 @@ TEST(ApiClientStalls, ACallEndsWithinItsBudgetWhateverItsExchangesDo) {
     // room for the pause but not for a second attempt of the same length.
     server.Reply("GET", "/drop", {ScriptedReply(200, std::string(4000, ' ')).Drip(2, 100ms).DropAfter(22)});
     server.Reply("GET", "/slow", {ScriptedReply(200, kOk).Delay(1200ms)});
-    server.HandleOthers([](const RecordedRequest&) { return ScriptedReply(200, std::string(4000, ' ')).Drip(2, 400ms); });
+    server.HandleOthers(
+        [](const RecordedRequest&) { return ScriptedReply(200, std::string(4000, ' ')).Drip(2, 400ms); });
     ScopedConfig cfg(service::kApi, server);
 
     using Answer = std::pair<int, std::string>;  // the reply's code (a list's row count) and error text

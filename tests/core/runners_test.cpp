@@ -394,7 +394,8 @@ using MemberCall = std::function<void(ApiClient&, const ThrowingCallback&)>;
 // throws: never a second time with the client failure.
 TEST(ThrowingCallbacks, EveryMemberThatTakesACallbackCallsItOnce) {
     LoopbackServer server;
-    server.HandleOthers([](const RecordedRequest&) { return ScriptedReply(200, R"({"code":0,"msg":"ok","data":[]})"); });
+    server.HandleOthers(
+        [](const RecordedRequest&) { return ScriptedReply(200, R"({"code":0,"msg":"ok","data":[]})"); });
     ScopedConfig config;
     for (const std::string& family : ServiceFamilies()) config.Point(family, server);
     const StockItem stock{"浦发银行", "600000", "sh"};
