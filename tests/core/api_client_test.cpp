@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -324,10 +325,10 @@ TEST(ApiClientStalls, ACallEndsWithinItsBudgetWhateverItsExchangesDo) {
     const auto budget = TestBudget(1500ms);
     ScopedHttpLimits limits(static_cast<long>(budget.count()), kHttpMaxBodyBytes);
     LoopbackServer server;
-    // Eleven drips, then the connection drops: the first attempt fails after ~1 s, when the budget has
-    // room for the pause but not for a second attempt of the same length.
-    server.Reply("GET", "/drop", {ScriptedReply(200, std::string(4000, ' ')).Drip(2, 100ms).DropAfter(22)});
-    server.Reply("GET", "/slow", {ScriptedReply(200, kOk).Delay(1200ms)});
+    // Eleven drips, then the connection drops: the first attempt fails after two thirds of the budget,
+    // when it has room for the pause but not for a second attempt of the same length.
+    server.Reply("GET", "/drop", {ScriptedReply(200, std::string(4000, ' ')).Drip(2, budget / 15).DropAfter(22)});
+    server.Reply("GET", "/slow", {ScriptedReply(200, kOk).Delay(budget * 4 / 5)});
     server.HandleOthers(
         [](const RecordedRequest&) { return ScriptedReply(200, std::string(4000, ' ')).Drip(2, 400ms); });
     ScopedConfig cfg(service::kApi, server);
@@ -363,19 +364,22 @@ TEST(ApiClientStalls, ACallEndsWithinItsBudgetWhateverItsExchangesDo) {
          },
          "/slow", 2, {-1, kHttpErrSend}},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        server.ClearRequests();
-        Inbox<Answer> finished;
-        ApiClient client;
-        const auto start = std::chrono::steady_clock::now();
-        k.call(client, &finished);
-        ASSERT_TRUE(finished.WaitFor(1));
-        const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, budget + TestBudget(400ms));
-        EXPECT_EQ(finished.At(0), k.expected);
-        EXPECT_FALSE(finished.WaitFor(2, 200ms)) << "one answer per call";
-        EXPECT_LE(server.RequestsTo(k.path).size(), k.maxRequests);
+    // The calls run side by side, each on a path of its own: the test takes one budget, not three.
+    std::vector<Inbox<Answer>> finished(std::size(cases));
+    ApiClient client;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < std::size(cases); ++i) cases[i].call(client, &finished[i]);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(finished[i].WaitFor(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, budget + TestBudget(400ms));
+        EXPECT_EQ(finished[i].At(0), cases[i].expected);
+    }
+    std::this_thread::sleep_for(200ms);  // a second answer would come now
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(finished[i].Count(), 1u) << "one answer per call";
+        EXPECT_LE(server.RequestsTo(cases[i].path).size(), cases[i].maxRequests);
     }
 }
 
