@@ -12,23 +12,6 @@ constexpr const char* kMissingResetToken = "缺少 resetToken";
 
 std::string AccountUrl(const char* path) { return ServiceUrl(service::kApi, path); }
 
-ApiResponse ClientFailure() {
-    ApiResponse failure;
-    failure.code = -1;
-    failure.message = kClientException;
-    return failure;
-}
-
-// One exchange, parsed and normalised; `status` receives the HTTP status.
-ApiResponse Exchange(const char* verb, const std::string& url, const std::string* body, const std::string& headers,
-                     HttpResult* exchange = nullptr) {
-    HttpResult result = HttpRequest(url, verb, body, headers);
-    ApiResponse response = ParseApiResponse(result);
-    NormalizeResponseCode(response, result.status);
-    if (exchange) *exchange = std::move(result);
-    return response;
-}
-
 }  // namespace
 
 void ApiClient::Login(const std::string& phone, const std::string& password, JsonCallback callback) {
@@ -42,29 +25,14 @@ void ApiClient::Login(const std::string& phone, const std::string& password, Jso
 
 void ApiClient::RequestLogin(const std::string& url, const std::string& body, const std::string& headers,
                              const JsonCallback& callback) {
-    try {
-        HttpResult result;
-        ApiResponse response = Exchange("POST", url, &body, headers, &result);
-        if (response.json) ReshapeLoginReply(*response.json);
-        if (IsServerFailure(response))
-            ReportServerStatus(false, ErrorText(result, response));
-        else
-            ReportServerStatus(true, {});
-        callback(response);
-    } catch (...) {
-        try {
-            ReportServerStatus(false, kClientException);
-            callback(ClientFailure());
-        } catch (...) {
-        }
-    }
+    RunAuthorized("POST", url, &body, headers, callback, ReshapeLoginReply);
 }
 
 void ApiClient::FetchUserByPhone(const std::string& /*phone*/, JsonCallback callback) {
     ApiResponse reply;
     reply.code = 400;
     reply.message = kNoUserLookup;
-    callback(reply);
+    DeliverOnce(callback, reply);
 }
 
 void ApiClient::BindHardwareCode(int32_t /*userId*/, const std::string& /*token*/, const std::string& /*deviceCode*/,
@@ -72,7 +40,7 @@ void ApiClient::BindHardwareCode(int32_t /*userId*/, const std::string& /*token*
     ApiResponse reply;
     reply.code = 200;
     reply.message = "ok";
-    callback(reply);
+    DeliverOnce(callback, reply);
 }
 
 void ApiClient::SendSmsCode(const std::string& phone, JsonCallback callback) {
@@ -113,32 +81,31 @@ void ApiClient::ResetPassword(const std::string& phone, const std::string& secur
 void ApiClient::RequestForgotPassword(const std::string& forgotBody, const std::string& headers,
                                       const std::string& newPassword, const JsonCallback& callback) {
     // Neither request of the reset reports the server status.
-    try {
-        ApiResponse forgot = Exchange("POST", AccountUrl("/api/v1/auth/forgot-password"), &forgotBody, headers);
-        if (forgot.code != 200 || !forgot.json || !forgot.json->IsObject()) {
-            callback(forgot);
-            return;
-        }
-        std::string resetToken = FindResetToken(*forgot.json);
-        if (resetToken.empty()) {
-            ApiResponse missing;
-            missing.code = 400;
-            missing.message = kMissingResetToken;
-            callback(missing);
-            return;
-        }
-        std::string resetBody = JsonTextObject({{"resetToken", resetToken}, {"newPassword", newPassword}});
-        callback(RequestResetPassword(resetBody, headers));
-    } catch (...) {
-        try {
-            callback(ClientFailure());
-        } catch (...) {
-        }
-    }
+    RunGuardedTask(
+        callback,
+        [&](const auto& answer) {
+            ApiResponse forgot =
+                NormalisedExchange("POST", AccountUrl("/api/v1/auth/forgot-password"), &forgotBody, headers);
+            if (forgot.code != 200 || !forgot.json || !forgot.json->IsObject()) {
+                answer(forgot);
+                return;
+            }
+            std::string resetToken = FindResetToken(*forgot.json);
+            if (resetToken.empty()) {
+                ApiResponse missing;
+                missing.code = 400;
+                missing.message = kMissingResetToken;
+                answer(missing);
+                return;
+            }
+            std::string resetBody = JsonTextObject({{"resetToken", resetToken}, {"newPassword", newPassword}});
+            answer(RequestResetPassword(resetBody, headers));
+        },
+        [](const JsonCallback& failed) { DeliverOnce(failed, ClientExceptionResponse()); });
 }
 
 ApiResponse ApiClient::RequestResetPassword(const std::string& resetBody, const std::string& headers) {
-    return Exchange("POST", AccountUrl("/api/v1/auth/reset-password"), &resetBody, headers);
+    return NormalisedExchange("POST", AccountUrl("/api/v1/auth/reset-password"), &resetBody, headers);
 }
 
 void ApiClient::ChangePassword(const std::string& token, const std::string& oldPassword,
@@ -160,19 +127,5 @@ void ApiClient::ChangeNickname(const std::string& token, const std::string& nick
 
 void ApiClient::RequestAccountPut(const std::string& url, const std::string& body, const std::string& headers,
                                   const JsonCallback& callback) {
-    try {
-        HttpResult result;
-        ApiResponse response = Exchange("PUT", url, &body, headers, &result);
-        if (IsServerFailure(response))
-            ReportServerStatus(false, ErrorText(result, response));
-        else
-            ReportServerStatus(true, {});
-        callback(response);
-    } catch (...) {
-        try {
-            ReportServerStatus(false, kClientException);
-            callback(ClientFailure());
-        } catch (...) {
-        }
-    }
+    RunAuthorized("PUT", url, &body, headers, callback);
 }

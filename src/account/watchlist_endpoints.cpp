@@ -23,15 +23,6 @@ ApiResponse MadeUpReply(int32_t code, const char* message) {
     return reply;
 }
 
-ApiResponse Exchange(const char* verb, const std::string& url, const std::string* body, const std::string& headers,
-                     HttpResult* exchange = nullptr) {
-    HttpResult result = HttpRequest(url, verb, body, headers);
-    ApiResponse response = ParseApiResponse(result);
-    NormalizeResponseCode(response, result.status);
-    if (exchange) *exchange = std::move(result);
-    return response;
-}
-
 std::string ItemBody(const std::string& code, const std::string& name, int32_t categoryId) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
@@ -60,7 +51,7 @@ struct Lookup {
 
 Lookup LookUpItem(const std::string& token, const std::string& code, WatchMatchRule rule) {
     Lookup lookup;
-    ApiResponse list = Exchange("GET", WatchUrl(kItemsPath), nullptr, BearerAuthHeader(token));
+    ApiResponse list = NormalisedExchange("GET", WatchUrl(kItemsPath), nullptr, BearerAuthHeader(token));
     if (!list.json || !list.json->IsObject() || list.code != 200) {
         lookup.failure = std::move(list);
         return lookup;
@@ -72,17 +63,9 @@ Lookup LookUpItem(const std::string& token, const std::string& code, WatchMatchR
     return lookup;
 }
 
-// Runs a task body whose failures answer (-1, "客户端处理异常") without touching the server status.
-template <typename Body>
-void GuardedTask(const ApiClient::JsonCallback& callback, Body body) {
-    try {
-        body();
-    } catch (...) {
-        try {
-            callback(MadeUpReply(-1, kClientException));
-        } catch (...) {
-        }
-    }
+// The answer of an item task that failed itself; the server status is left alone.
+void AnswerClientException(const ApiClient::JsonCallback& callback) {
+    DeliverOnce(callback, ClientExceptionResponse());
 }
 
 }  // namespace
@@ -107,7 +90,8 @@ void ApiClient::DeleteWatchCategory(int32_t /*userId*/, const std::string& token
 }
 
 int32_t ApiClient::RequestDefaultCategoryId(const std::string& token) {
-    ApiResponse list = Exchange("GET", WatchUrl("/api/v1/watchlist/categories"), nullptr, BearerAuthHeader(token));
+    ApiResponse list =
+        NormalisedExchange("GET", WatchUrl("/api/v1/watchlist/categories"), nullptr, BearerAuthHeader(token));
     if (list.code != 200 || !list.json || !list.json->IsObject()) return 0;
     return FindDefaultCategoryId(*list.json);
 }
@@ -130,24 +114,18 @@ void ApiClient::AddWatchItem(int32_t /*userId*/, const std::string& token, const
 
 void ApiClient::RequestAddWatchItem(const std::string& token, const std::string& code, const std::string& name,
                                     const JsonCallback& callback) {
+    std::string url, body, headers;
     try {
         int32_t categoryId = RequestDefaultCategoryId(token);
         if (categoryId <= 0) categoryId = kFallbackCategoryId;
-        std::string body = ItemBody(code, name, categoryId);
-        HttpResult result;
-        ApiResponse reply = Exchange("POST", WatchUrl(kItemsPath), &body, JsonAuthHeaders(token), &result);
-        if (IsServerFailure(reply))
-            ReportServerStatus(false, ErrorText(result, reply));
-        else
-            ReportServerStatus(true, {});
-        callback(reply);
+        url = WatchUrl(kItemsPath);
+        body = ItemBody(code, name, categoryId);
+        headers = JsonAuthHeaders(token);
     } catch (...) {
-        try {
-            ReportServerStatus(false, kClientException);
-            callback(MadeUpReply(-1, kClientException));
-        } catch (...) {
-        }
+        DeliverOnce(callback, ReportClientException());
+        return;
     }
+    RunAuthorized("POST", url, &body, headers, callback);
 }
 
 void ApiClient::RemoveWatchItem(int32_t /*userId*/, const std::string& token, const std::string& code,
@@ -157,14 +135,17 @@ void ApiClient::RemoveWatchItem(int32_t /*userId*/, const std::string& token, co
 
 void ApiClient::RequestRemoveWatchItem(const std::string& token, const std::string& code,
                                        const JsonCallback& callback) {
-    GuardedTask(callback, [&] {
-        Lookup lookup = LookUpItem(token, code, WatchMatchRule::Remove);
-        if (!lookup.item.found) {
-            callback(lookup.failure);
-            return;
-        }
-        callback(Exchange("DELETE", ItemUrl(lookup.item.id), nullptr, BearerAuthHeader(token)));
-    });
+    RunGuardedTask(
+        callback,
+        [&](const auto& answer) {
+            Lookup lookup = LookUpItem(token, code, WatchMatchRule::Remove);
+            if (!lookup.item.found) {
+                answer(lookup.failure);
+                return;
+            }
+            answer(NormalisedExchange("DELETE", ItemUrl(lookup.item.id), nullptr, BearerAuthHeader(token)));
+        },
+        AnswerClientException);
 }
 
 void ApiClient::FetchWatchItemExists(int32_t /*userId*/, const std::string& token, const std::string& code,
@@ -174,25 +155,23 @@ void ApiClient::FetchWatchItemExists(int32_t /*userId*/, const std::string& toke
 
 void ApiClient::RequestWatchItemExists(const std::string& token, const std::string& code,
                                        const WatchExistsCallback& callback) {
-    try {
-        ApiResponse list = Exchange("GET", WatchUrl(kItemsPath), nullptr, BearerAuthHeader(token));
-        if (list.code != 200 || !list.json || !list.json->IsObject()) {
-            callback(false, list.message.empty() ? std::string("获取自选失败") : list.message);
-            return;
-        }
-        for (const char* key : {"data", "list", "items", "watch"}) {
-            auto m = list.json->FindMember(key);
-            if (m == list.json->MemberEnd() || !m->value.IsArray()) continue;
-            callback(FindWatchItem(m->value, code, WatchMatchRule::Remove, false).found, {});
-            return;
-        }
-        callback(false, {});
-    } catch (...) {
-        try {
-            callback(false, kClientException);
-        } catch (...) {
-        }
-    }
+    RunGuardedTask(
+        callback,
+        [&](const auto& answer) {
+            ApiResponse list = NormalisedExchange("GET", WatchUrl(kItemsPath), nullptr, BearerAuthHeader(token));
+            if (list.code != 200 || !list.json || !list.json->IsObject()) {
+                answer(false, list.message.empty() ? std::string("获取自选失败") : list.message);
+                return;
+            }
+            for (const char* key : {"data", "list", "items", "watch"}) {
+                auto m = list.json->FindMember(key);
+                if (m == list.json->MemberEnd() || !m->value.IsArray()) continue;
+                answer(FindWatchItem(m->value, code, WatchMatchRule::Remove, false).found, std::string());
+                return;
+            }
+            answer(false, std::string());
+        },
+        [](const WatchExistsCallback& failed) { DeliverOnce(failed, false, std::string(kClientException)); });
 }
 
 void ApiClient::MoveWatchItemUp(int32_t /*userId*/, const std::string& token, const std::string& code,
@@ -238,15 +217,18 @@ void ApiClient::RequestMoveWatchItemToBottom(const std::string& token, const std
 
 void ApiClient::RequestMoveWatchItem(const std::string& token, const std::string& code, const char* pathSuffix,
                                      const JsonCallback& callback) {
-    GuardedTask(callback, [&] {
-        Lookup lookup = LookUpItem(token, code, WatchMatchRule::Move);
-        if (!lookup.item.found) {
-            callback(lookup.failure);
-            return;
-        }
-        const std::string empty;
-        callback(Exchange("POST", ItemUrl(lookup.item.id, pathSuffix), &empty, BearerAuthHeader(token)));
-    });
+    RunGuardedTask(
+        callback,
+        [&](const auto& answer) {
+            Lookup lookup = LookUpItem(token, code, WatchMatchRule::Move);
+            if (!lookup.item.found) {
+                answer(lookup.failure);
+                return;
+            }
+            const std::string empty;
+            answer(NormalisedExchange("POST", ItemUrl(lookup.item.id, pathSuffix), &empty, BearerAuthHeader(token)));
+        },
+        AnswerClientException);
 }
 
 void ApiClient::MoveWatchItemToCategory(int32_t /*userId*/, const std::string& token, const std::string& code,
@@ -263,48 +245,51 @@ void ApiClient::MoveWatchItemToDefaultCategory(int32_t userId, const std::string
 
 void ApiClient::RequestMoveWatchItemToCategory(const std::string& token, const std::string& code,
                                                int32_t categoryId, const JsonCallback& callback) {
-    GuardedTask(callback, [&] {
-        Lookup lookup = LookUpItem(token, code, WatchMatchRule::Move);
-        if (!lookup.item.found) {
-            callback(lookup.failure);
-            return;
-        }
-        const WatchItemRef& item = lookup.item;
-        const std::string& stockCode = item.stockCode.empty() ? code : item.stockCode;
-        int32_t target = categoryId;
-        if (target <= 0) {
-            target = RequestDefaultCategoryId(token);
-            if (target <= 0) target = kFallbackCategoryId;
-        }
-        const std::string body = ItemBody(stockCode, item.stockName, target);
-        const std::string jsonHeaders = JsonAuthHeaders(token);
-        HttpResult result;
-        ApiResponse filed = Exchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders, &result);
-        if (filed.code == 200 || !IsWatchItemConflict(result.status, filed)) {
-            callback(filed);
-            return;
-        }
-        ApiResponse removed = Exchange("DELETE", ItemUrl(item.id), nullptr, BearerAuthHeader(token));
-        if (removed.code != 200) {
-            callback(removed);
-            return;
-        }
-        ApiResponse refiled = Exchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders);
-        if (refiled.code != 200) {
-            // The old entry is gone and the new one was refused: file the stock back where it was, so a
-            // failed move never drops it from the watchlist. The caller still hears that the move failed.
-            int32_t home = item.categoryId;
-            if (home <= 0) {
-                home = RequestDefaultCategoryId(token);
-                if (home <= 0) home = kFallbackCategoryId;
+    RunGuardedTask(
+        callback,
+        [&](const auto& answer) {
+            Lookup lookup = LookUpItem(token, code, WatchMatchRule::Move);
+            if (!lookup.item.found) {
+                answer(lookup.failure);
+                return;
             }
-            try {
-                const std::string restoreBody = ItemBody(stockCode, item.stockName, home);
-                Exchange("POST", WatchUrl(kItemsPath), &restoreBody, jsonHeaders);
-            } catch (...) {
-                // The failed move is still what the caller hears.
+            const WatchItemRef& item = lookup.item;
+            const std::string& stockCode = item.stockCode.empty() ? code : item.stockCode;
+            int32_t target = categoryId;
+            if (target <= 0) {
+                target = RequestDefaultCategoryId(token);
+                if (target <= 0) target = kFallbackCategoryId;
             }
-        }
-        callback(refiled);
-    });
+            const std::string body = ItemBody(stockCode, item.stockName, target);
+            const std::string jsonHeaders = JsonAuthHeaders(token);
+            HttpResult result;
+            ApiResponse filed = NormalisedExchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders, &result);
+            if (filed.code == 200 || !IsWatchItemConflict(result.status, filed)) {
+                answer(filed);
+                return;
+            }
+            ApiResponse removed = NormalisedExchange("DELETE", ItemUrl(item.id), nullptr, BearerAuthHeader(token));
+            if (removed.code != 200) {
+                answer(removed);
+                return;
+            }
+            ApiResponse refiled = NormalisedExchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders);
+            if (refiled.code != 200) {
+                // The old entry is gone and the new one was refused: file the stock back where it was, so a
+                // failed move never drops it from the watchlist. The caller still hears that the move failed.
+                int32_t home = item.categoryId;
+                if (home <= 0) {
+                    home = RequestDefaultCategoryId(token);
+                    if (home <= 0) home = kFallbackCategoryId;
+                }
+                try {
+                    const std::string restoreBody = ItemBody(stockCode, item.stockName, home);
+                    NormalisedExchange("POST", WatchUrl(kItemsPath), &restoreBody, jsonHeaders);
+                } catch (...) {
+                    // The failed move is still what the caller hears.
+                }
+            }
+            answer(refiled);
+        },
+        AnswerClientException);
 }

@@ -89,6 +89,8 @@ MainFrame::MainFrame()
 MainFrame::~MainFrame() {
     closing.exchange(true);
     lifetimeToken.reset();
+    // Stops the exchanges in flight and drops their callbacks before any member of the frame goes.
+    apiClient.Shutdown();
     alertTimer.Stop();
     broadcastTimer.Stop();
     watchRefreshTimer.Stop();

@@ -1,30 +1,35 @@
 #include "core/api_client.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "core/endpoints.h"
 #include "core/thread_pool.h"
 #include "platform/http.h"
 
-namespace {
-
 ApiResponse ClientExceptionResponse() {
     ApiResponse failure;
     failure.message = kClientException;
     return failure;
 }
-}  // namespace
 
 bool ShouldRetryExchange(const HttpResult& r) {
-    // A call stopped by the deadline or the size cap is not repeated: it would take as long or as much again.
+    // A call stopped by its budget, a size cap or its closing client is not repeated: it would take as
+    // long or as much again, or nobody waits for it.
     if (r.limitReached) return false;
-    return !r.error.empty() || r.status == 0 || r.status == 408 || r.status == 429 || r.status >= 500;
+    if (r.error.empty() && r.status != 0 && r.status != 408 && r.status != 429 && r.status < 500) return false;
+    // A retry only starts while the call's budget lasts: the call as a whole never runs past it.
+    return HttpCallTimeLeft() > std::chrono::milliseconds(kRetryPauseMs);
 }
 
 ApiClient::ApiClient() : alive(std::make_shared<std::atomic<bool>>(true)) {}
 
-ApiClient::~ApiClient() {
+ApiClient::~ApiClient() { Shutdown(); }
+
+void ApiClient::Shutdown() {
+    // The exchanges of running tasks see the flag within a moment and stop; their callbacks are dropped,
+    // so nothing reaches a window that is going away. The wait is then for the tasks' last steps only.
     alive->store(false);
     std::unique_lock<std::mutex> lock(inFlightMutex);
     inFlightDone.wait(lock, [this] { return inFlight.load() <= 0; });
@@ -47,10 +52,16 @@ void ApiClient::PostTask(std::function<void()> task) {
         ~Releaser() { fn(); }
     };
     auto flag = alive;
-    auto wrapper = [flag, release, task = std::move(task)]() {
+    // Posted from inside a call (a follow-up or the next step of a chain): the same call, the same budget.
+    std::optional<std::chrono::steady_clock::time_point> callDeadline;
+    if (const HttpCallLimits* current = CurrentHttpCall()) callDeadline = current->deadline;
+    auto wrapper = [flag, release, callDeadline, task = std::move(task)]() {
         Releaser releaser{release};
-        // The flag is read once: a task that has started runs to its end.
-        if (flag->load()) task();
+        if (!flag->load()) return;
+        HttpCallScope call({callDeadline.value_or(std::chrono::steady_clock::now() +
+                                                  std::chrono::milliseconds(GetHttpDeadlineMs())),
+                            flag});
+        task();
     };
     try {
         ThreadPool::Shared().Enqueue(std::move(wrapper));
@@ -76,6 +87,7 @@ void ApiClient::RequestGetWithRetry(const std::string& url, JsonNumbers numbers,
     ApiResponse response;
     try {
         HttpResult result;
+        // ShouldRetryExchange lets the second attempt start only while the call's budget lasts.
         for (int attempt = 1; attempt <= kGetAttempts; ++attempt) {
             result = HttpSimpleRequest(url);
             if (!ShouldRetryExchange(result) || attempt == kGetAttempts) break;
@@ -107,12 +119,13 @@ ApiResponse ApiClient::ReportClientException() {
 }
 
 void ApiClient::RunAuthorized(const char* verb, const std::string& url, const std::string* body,
-                              const std::string& headers, const JsonCallback& callback) {
+                              const std::string& headers, const JsonCallback& callback,
+                              void (*reshape)(rapidjson::Document&)) {
     ApiResponse response;
     try {
-        HttpResult result = HttpRequest(url, verb, body, headers);
-        response = ParseApiResponse(result);
-        NormalizeResponseCode(response, result.status);
+        HttpResult result;
+        response = NormalisedExchange(verb, url, body, headers, &result);
+        if (reshape && response.json) reshape(*response.json);
         if (IsServerFailure(response))
             ReportServerStatus(false, ErrorText(result, response));
         else
@@ -180,6 +193,8 @@ void ApiClient::RequestRawText(const std::string& url, const TextCallback& callb
 }
 
 void ApiClient::ReportServerStatus(bool isOnline, const std::string& text) {
+    // A closing client's stopped exchanges say nothing about the server.
+    if (!alive->load()) return;
     StatusListener listener;
     {
         std::lock_guard<std::mutex> lock(statusMutex);
@@ -231,6 +246,15 @@ void ApiClient::RequestHealthCheck(const HealthCallback& callback) {
 
 std::string ApiClient::StockApiUrl(const std::string& path) const {
     return ServiceUrl(service::kApi, "/api/stock/") + path;
+}
+
+ApiResponse NormalisedExchange(const char* verb, const std::string& url, const std::string* body,
+                               const std::string& headers, HttpResult* exchange) {
+    HttpResult result = HttpRequest(url, verb, body, headers);
+    ApiResponse response = ParseApiResponse(result);
+    NormalizeResponseCode(response, result.status);
+    if (exchange) *exchange = std::move(result);
+    return response;
 }
 
 std::string BearerAuthHeader(const std::string& token) {

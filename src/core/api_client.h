@@ -13,6 +13,7 @@
 
 #include "core/api_response.h"
 #include "core/records.h"
+#include "platform/http.h"
 
 class ApiClient {
 public:
@@ -27,8 +28,12 @@ public:
     ApiClient& operator=(const ApiClient&) = delete;
 
     // Runs the task on a worker while the client lives; a task that starts after the client was
-    // marked dead is skipped. The destructor waits for every task in flight.
+    // closed is skipped. A task is one call: its exchanges share one time budget (GetHttpDeadlineMs),
+    // and a task posted from inside a call continues that call's budget.
     void PostTask(std::function<void()> task);
+    // Closes the client: queued tasks are skipped, exchanges in flight stop within a moment, and no
+    // callback is called any more; returns when no task is running. The destructor does it too.
+    void Shutdown();
 
     // Generic GET of a JSON endpoint, tried a second time after 400 ms on a transport failure or
     // status 0, 408, 429, 500 and above.
@@ -72,8 +77,11 @@ private:
     void RequestHealthCheck(const HealthCallback& callback);
     // Reports the client-exception failure as the server status and returns it as a reply.
     ApiResponse ReportClientException();
+    // One exchange with the caller's header block, parsed, normalised, reshaped when a reshaper is
+    // given, reported as the server status and delivered.
     void RunAuthorized(const char* verb, const std::string& url, const std::string* body,
-                       const std::string& headers, const JsonCallback& callback);
+                       const std::string& headers, const JsonCallback& callback,
+                       void (*reshape)(rapidjson::Document&) = nullptr);
 
     std::shared_ptr<std::atomic<bool>> alive;
     std::atomic<int32_t> inFlight{0};
@@ -94,12 +102,23 @@ public:
     int64_t tempTokenExpiresAt = 0;
 };
 
+// One exchange of an authorized call, parsed and normalised (the code of an envelope 0 becomes 200); the
+// exchange itself goes to `exchange` when one is given.
+ApiResponse NormalisedExchange(const char* verb, const std::string& url, const std::string* body,
+                               const std::string& headers, HttpResult* exchange = nullptr);
+
 // "Authorization: Bearer <token>", or empty for an empty token.
 std::string BearerAuthHeader(const std::string& token);
 // "Content-Type: application/json" plus "\r\nAuthorization: Bearer <token>" for a token.
 std::string JsonAuthHeaders(const std::string& token);
 
 inline constexpr const char* kClientException = "客户端处理异常";
+// The reply a task answers with when it failed itself: code -1, "客户端处理异常".
+ApiResponse ClientExceptionResponse();
+
+// Whether a callback may still be called on this thread: not once the client of the call that the
+// thread runs is closing, for the window that would hear of it may be gone.
+inline bool CallbackStillWanted() { return !HttpCallStopped(); }
 
 // A task's callback that remembers it was called (even if it then threw), so the task's exception
 // handler delivers the client-exception failure only when nothing was delivered yet.
@@ -111,7 +130,7 @@ public:
     explicit OnceCallback(std::function<void(Args...)> inner) : inner(std::move(inner)) {}
     void operator()(Args... args) const {
         called->store(true);
-        if (inner) inner(std::forward<Args>(args)...);
+        if (inner && CallbackStillWanted()) inner(std::forward<Args>(args)...);
     }
     bool Called() const { return called->load(); }
     // The wrapped callback, for the failure delivery of the exception handler.
@@ -130,13 +149,31 @@ OnceCallback<Callback> MakeOnceCallback(const Callback& callback) {
 // a second call with the client-exception failure.
 template <class Callback, class... Args>
 void DeliverOnce(const Callback& callback, Args&&... args) {
-    if (!callback) return;
+    if (!callback || !CallbackStillWanted()) return;
     try {
         callback(std::forward<Args>(args)...);
     } catch (...) {
     }
 }
+
+// Runs a task body that may answer at several places: the body gets the callback wrapped in a
+// OnceCallback; when the body throws before it answered, `deliverFailure(callback)` answers instead
+// (through DeliverOnce); what the callback itself throws ends here and is never answered again.
+template <class Callback, class Body, class Failure>
+void RunGuardedTask(const Callback& callback, Body&& body, Failure&& deliverFailure) {
+    auto once = MakeOnceCallback(callback);
+    try {
+        body(once);
+    } catch (...) {
+        if (once.Called()) return;
+        try {
+            deliverFailure(callback);
+        } catch (...) {
+        }
+    }
+}
 inline constexpr int kGetAttempts = 2;
-// Whether a retrying road tries an exchange once more: a transport failure, status 0, 408, 429, 5xx.
+// Whether a retrying road tries an exchange once more: a transport failure, status 0, 408, 429, 5xx,
+// and only while the call's budget lasts beyond the pause before the retry.
 bool ShouldRetryExchange(const HttpResult& result);
 inline constexpr int kRetryPauseMs = 400;

@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -19,22 +21,116 @@ void GlobalInitOnce() {
 std::atomic<long> deadlineMs{kHttpDeadlineMs};
 std::atomic<size_t> maxBodyBytes{kHttpMaxBodyBytes};
 
+// Bytes the body buffers of all exchanges in flight hold together.
+std::atomic<size_t> bodyBytesInFlight{0};
+
+bool AcquireBodyBytes(size_t n) {
+    size_t held = bodyBytesInFlight.load();
+    do {
+        if (n > kHttpMaxBodyBytesInFlight || held > kHttpMaxBodyBytesInFlight - n) return false;
+    } while (!bodyBytesInFlight.compare_exchange_weak(held, held + n));
+    return true;
+}
+
+void ReleaseBodyBytes(size_t n) { bodyBytesInFlight.fetch_sub(n); }
+
 struct BodySink {
     std::string bytes;
     size_t cap = kHttpMaxBodyBytes;
+    size_t counted = 0;  // what `bytes`' buffer holds of bodyBytesInFlight
     bool overflow = false;
+
+    BodySink() = default;
+    BodySink(const BodySink&) = delete;
+    BodySink& operator=(const BodySink&) = delete;
+    ~BodySink() { ReleaseBodyBytes(counted); }
+
+    // Hands the body over: from now on it is the caller's reply, no longer an exchange in flight.
+    std::string Take() {
+        ReleaseBodyBytes(counted);
+        counted = 0;
+        return std::move(bytes);
+    }
+
+    // Regrows the buffer to hold `needed` bytes, doubling but never past the cap. The new buffer is
+    // counted before it is made, while the old one still exists, so the count never falls short of what
+    // the buffers hold.
+    bool Grow(size_t needed) {
+        if (needed > cap) return false;
+        const size_t want = std::min(std::max(needed, 2 * bytes.capacity()), cap);
+        if (!AcquireBodyBytes(want)) return false;
+        std::string grown;
+        try {
+            grown.reserve(want);
+        } catch (...) {
+            ReleaseBodyBytes(want);
+            return false;
+        }
+        grown.append(bytes);
+        const size_t made = grown.capacity();
+        if (made > want) bodyBytesInFlight.fetch_add(made - want);
+        if (made < want) ReleaseBodyBytes(want - made);
+        bytes.swap(grown);
+        std::string().swap(grown);  // the old buffer goes before it stops being counted
+        ReleaseBodyBytes(counted);
+        counted = made;
+        return true;
+    }
 };
 
-// Stops the transfer (libcurl's write error) as soon as the decoded body would pass the cap.
+// Stops the transfer (libcurl's write error) as soon as the decoded body would pass the cap of its own
+// exchange or of all exchanges in flight together.
 size_t AppendBody(char* data, size_t size, size_t count, void* userdata) {
     auto* sink = static_cast<BodySink*>(userdata);
-    size_t n = size * count;
-    if (n > sink->cap - sink->bytes.size()) {
+    const size_t n = size * count;
+    const size_t needed = sink->bytes.size() + n;
+    if (needed > sink->bytes.capacity() && !sink->Grow(needed)) {
         sink->overflow = true;
         return 0;
     }
     sink->bytes.append(data, n);
     return n;
+}
+
+thread_local const HttpCallLimits* currentCall = nullptr;
+
+// How often a transfer looks whether its client is closing, at the latest.
+constexpr int kStopCheckMs = 50;
+// A time-out this close to the end of the budget is the budget's; an exchange with no more left of
+// its call's budget does not start.
+constexpr auto kBudgetSlack = std::chrono::milliseconds(50);
+
+bool StopRequested(const HttpCallLimits* call) { return call && call->keepGoing && !call->keepGoing->load(); }
+
+// Runs the transfer on a multi handle of its own, so that it can be left between two waits for the
+// socket as soon as its call is stopped. `stopped` tells whether that happened.
+CURLcode Perform(CURL* curl, const HttpCallLimits* call, bool& stopped) {
+    CURLM* multi = curl_multi_init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        curl_multi_cleanup(multi);
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode code = CURLE_GOT_NOTHING;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+        if (running == 0) {
+            int queued = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) code = msg->data.result;
+            break;
+        }
+        if (StopRequested(call)) {
+            stopped = true;
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, kStopCheckMs, nullptr) != CURLM_OK) break;
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return code;
 }
 
 // Splits the caller's "\r\n"-separated block into header lines; empty lines carry no header.
@@ -102,6 +198,23 @@ void SetHttpTrustedCaFile(const std::string& path) {
     trustedCaFile = path;
 }
 
+HttpCallScope::HttpCallScope(HttpCallLimits l) : limits(std::move(l)), previous(currentCall) {
+    currentCall = &limits;
+}
+
+HttpCallScope::~HttpCallScope() { currentCall = previous; }
+
+const HttpCallLimits* CurrentHttpCall() { return currentCall; }
+
+std::chrono::milliseconds HttpCallTimeLeft() {
+    if (!currentCall) return std::chrono::milliseconds(GetHttpDeadlineMs());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(currentCall->deadline -
+                                                                          std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+bool HttpCallStopped() { return StopRequested(currentCall); }
+
 std::string GetHttpTrustedCaFile() {
     std::lock_guard<std::mutex> lock(caMutex);
     return trustedCaFile;
@@ -134,6 +247,19 @@ HttpResult HttpRequest(const std::string& url, const std::string& verb, const st
         return result;
     }
 
+    // The call's budget, shared with its other exchanges; an exchange outside a call has one of its own.
+    const HttpCallLimits* call = currentCall;
+    const auto deadline =
+        call ? call->deadline : std::chrono::steady_clock::now() + std::chrono::milliseconds(GetHttpDeadlineMs());
+    const long timeLeftMs = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+    // An exchange that could only just begin before the budget ends is not begun.
+    if (timeLeftMs <= kBudgetSlack.count() || StopRequested(call)) {
+        result.error = kHttpErrSend;
+        result.limitReached = true;
+        return result;
+    }
+
     GlobalInitOnce();
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -163,7 +289,7 @@ HttpResult HttpRequest(const std::string& url, const std::string& verb, const st
     // Send and receive time-outs: a transfer slower than 1 byte/s for 15 s is given up.
     set(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L));
     set(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kHttpTimeoutMs / 1000));
-    set(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, GetHttpDeadlineMs()));
+    set(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeLeftMs));
     set(curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate"));
     set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L));
     set(curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L));
@@ -191,11 +317,9 @@ HttpResult HttpRequest(const std::string& url, const std::string& verb, const st
         return result;
     }
 
-    const long deadline = GetHttpDeadlineMs();
-    const auto started = std::chrono::steady_clock::now();
-    CURLcode code = curl_easy_perform(curl);
-    const auto elapsedMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    bool stopped = false;
+    CURLcode code = Perform(curl, call, stopped);
+    const bool budgetSpent = std::chrono::steady_clock::now() + kBudgetSlack >= deadline;
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headerList);
@@ -203,14 +327,15 @@ HttpResult HttpRequest(const std::string& url, const std::string& verb, const st
 
     if (code != CURLE_OK) {
         // No whole reply: a send failure, refused connection, time-out, DNS or TLS failure, or a body
-        // that ended early, passed the deadline or the size cap. Part of a body is never handed on as
-        // if it were all of it.
+        // that ended early, passed the budget or a size cap, or a call stopped. Part of a body is never
+        // handed on as if it were all of it.
         result.error = kHttpErrSend;
-        result.limitReached = received.overflow || (code == CURLE_OPERATION_TIMEDOUT && elapsedMs >= deadline);
+        result.limitReached =
+            received.overflow || stopped || (code == CURLE_OPERATION_TIMEDOUT && budgetSpent);
         return result;
     }
     result.status = static_cast<int32_t>(status);
-    result.body = std::move(received.bytes);
+    result.body = received.Take();
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/device_code.h"
 #include "support/account_server.h"
 #include "support/loopback_server.h"
+#include "support/pool_blocker.h"
 
 namespace {
 
@@ -143,26 +144,20 @@ TEST_F(AccountEndpoints, NoAnswerAtAllReportsTheServerOffline) {
     EXPECT_EQ(events[0], std::make_pair(false, std::string(kHttpErrSend)));
 }
 
-TEST_F(AccountEndpoints, CallbackThatThrowsIsCalledAgainWithTheClientFailure) {
+TEST_F(AccountEndpoints, CallbackThatThrowsIsCalledOnceAndTheStatusStaysTheExchanges) {
     accounts.AddUser("1", "2");
     Replies replies;
-    std::atomic<int> calls{0};
-    client->Login("1", "2", [&, cb = replies.Callback()](const ApiResponse& r) {
+    client->Login("1", "2", [cb = replies.Callback()](const ApiResponse& r) {
         cb(r);
-        if (++calls == 1) throw std::runtime_error("handler failed");
+        throw std::runtime_error("handler failed");
     });
-    replies.WaitFor(2);
-    Drain();
+    replies.WaitFor(1);
+    WaitForRunningTasks();
     auto all = replies.All();
-    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].code, 200);
-    EXPECT_EQ(all[1].code, -1);
-    EXPECT_EQ(all[1].message, "客户端处理异常");
-    EXPECT_EQ(all[1].raw, "");
-    EXPECT_FALSE(all[1].json);
-    auto events = status.Events();
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), std::make_pair(false, std::string("客户端处理异常")));
+    EXPECT_TRUE(status.Events().empty()) << "the exchange succeeded; the callback's failure is not the server's";
+    EXPECT_TRUE(client->IsOnline());
 }
 
 TEST_F(AccountEndpoints, UserLookupAndDeviceBindingAnswerAtOnceWithoutARequest) {

@@ -8,6 +8,7 @@
 #include "core/endpoints.h"
 #include "support/account_server.h"
 #include "support/loopback_server.h"
+#include "support/pool_blocker.h"
 
 namespace {
 
@@ -438,21 +439,18 @@ TEST_F(WatchlistEndpoints, EmptyTokenSendsNoAuthorization) {
     EXPECT_EQ(server.Requests()[2].Header("Content-Type"), "application/json");
 }
 
-TEST_F(WatchlistEndpoints, ThrowingCallbackOfALookupTaskGetsTheClientFailure) {
+TEST_F(WatchlistEndpoints, ThrowingCallbackOfALookupTaskIsCalledOnce) {
     accounts.AddItem(user, "600000", "", home);
     Replies replies;
-    int calls = 0;
-    client->MoveWatchItemUp(user, token, "600000", [&, cb = replies.Callback()](const ApiResponse& r) {
+    client->MoveWatchItemUp(user, token, "600000", [cb = replies.Callback()](const ApiResponse& r) {
         cb(r);
-        if (++calls == 1) throw std::runtime_error("handler failed");
+        throw std::runtime_error("handler failed");
     });
-    replies.WaitFor(2);
-    Drain();
+    replies.WaitFor(1);
+    WaitForRunningTasks();
     auto all = replies.All();
-    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].code, 200);
-    EXPECT_EQ(all[1].code, -1);
-    EXPECT_EQ(all[1].message, "客户端处理异常");
     EXPECT_TRUE(status.Events().empty());
 }
 

@@ -8,6 +8,10 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+
 #include "app/panels.h"
 #include "speech/speech_engines.h"
 #include "platform/gui/global_hotkeys.h"
@@ -298,6 +302,31 @@ TEST_F(FrameTest, ForcedCloseDestroysAtOnceAndDropsQueuedCalls) {
     EXPECT_TRUE(Played("close_app"));
     EXPECT_TRUE(PumpUntil([this] { return !frameRef; }, 500));
     EXPECT_FALSE(ran) << "a call queued before the close ran after it";
+}
+
+// Closing the program while its calls wait on a server that drips its replies: the frame is gone at
+// once, and no callback of those calls runs afterwards.
+TEST_F(FrameTest, ForcedCloseWithCallsInFlightEndsAtOnce) {
+    LoopbackServer dripping;
+    dripping.HandleOthers([](const RecordedRequest&) {
+        return ScriptedReply(200, std::string(4000, ' ')).Drip(2, std::chrono::milliseconds(400));
+    });
+    const size_t before = dripping.RequestCount();
+    OverrideConfig("api", dripping.base());
+    auto late = std::make_shared<std::atomic<int>>(0);
+    frame->frameActive = true;
+    wxTimerEvent tick(frame->backgroundCheckTimer);
+    frame->OnBackgroundRefreshTimer(tick);  // the frame's own health check
+    for (int i = 0; i < 4; ++i)
+        frame->apiClient.FetchJson(dripping.Url("/q"), [late](const ApiResponse&) { ++*late; });
+    ASSERT_TRUE(dripping.WaitForRequests(before + 5));
+    const auto start = std::chrono::steady_clock::now();
+    frame->Close(true);
+    ASSERT_TRUE(PumpUntil([this] { return !frameRef; }, 2000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    PumpEvents(300);
+    EXPECT_EQ(late->load(), 0);
+    ResetConfigOverrides();
 }
 
 TEST_F(FrameTest, CloseEndsAnOpenModalDialogWithCancel) {

@@ -3,13 +3,16 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/api_client.h"
@@ -17,6 +20,7 @@
 #include "core/thread_pool.h"
 #include "support/inbox.h"
 #include "support/loopback_server.h"
+#include "support/pool_blocker.h"
 #include "support/time_budget.h"
 
 using namespace std::chrono_literals;
@@ -24,52 +28,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const std::string kOk = R"({"code":0,"msg":"ok"})";
-
-// A gate that tasks wait at until the test opens it.
-class Gate {
-public:
-    void Wait() {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return open; });
-    }
-    void Open() {
-        {
-            std::lock_guard<std::mutex> lock(m);
-            open = true;
-        }
-        cv.notify_all();
-    }
-
-private:
-    std::mutex m;
-    std::condition_variable cv;
-    bool open = false;
-};
-
-// Occupies every worker of the shared pool, so that tasks posted meanwhile stay queued. The blocking
-// tasks share their gate, so it lives until the last of them has left it.
-class PoolBlocker {
-public:
-    PoolBlocker() : state(std::make_shared<State>()) {
-        const size_t n = ThreadPool::Shared().WorkerCount();
-        for (size_t i = 0; i < n; ++i) {
-            ThreadPool::Shared().Enqueue([s = state] {
-                s->started.Put(1);
-                s->gate.Wait();
-            });
-        }
-        if (!state->started.WaitFor(n)) throw std::runtime_error("pool workers never became free");
-    }
-    ~PoolBlocker() { state->gate.Open(); }
-    void Release() { state->gate.Open(); }
-
-private:
-    struct State {
-        Gate gate;
-        Inbox<int> started;
-    };
-    std::shared_ptr<State> state;
-};
 
 }  // namespace
 
@@ -117,29 +75,62 @@ TEST(ApiClientShutdown, QueuedTasksAreSkippedAndTheirCallbacksNeverRun) {
     EXPECT_EQ(server.RequestCount(), 0u);
 }
 
-TEST(ApiClientShutdown, RunningTaskFinishesWithItsCallbackBeforeTheDestructorReturns) {
+TEST(ApiClientShutdown, ACallbackRunningWhenTheClientClosesEndsFirstAndItsFollowUpNeverRuns) {
     LoopbackServer server;
-    server.Reply("GET", "/slow", {ScriptedReply(200, kOk).Delay(400ms)});
+    server.Reply("GET", "/first", {{200, kOk}});
     server.Reply("GET", "/next", {{200, kOk}});
-    std::atomic<int> firstCalls{0}, followUpCalls{0};
-    std::atomic<int> code{-99};
+    Gate gate;
+    Inbox<int> inCallback;
+    std::atomic<int> followUpCalls{0};
+    std::atomic<bool> callbackEnded{false};
     auto* client = new ApiClient;
-    client->FetchJson(server.Url("/slow"), [&](const ApiResponse& r) {
-        std::this_thread::sleep_for(100ms);
-        code = r.code;
-        ++firstCalls;
-        // A follow-up posted while the client drains is counted but never runs.
+    client->FetchJson(server.Url("/first"), [&](const ApiResponse&) {
+        inCallback.Put(1);
+        gate.Wait();
+        // A follow-up posted while the client closes is counted but never runs.
         client->FetchJson(server.Url("/next"), [&](const ApiResponse&) { ++followUpCalls; });
+        callbackEnded = true;
     });
-    ASSERT_TRUE(server.WaitForRequests(1));
-    auto start = std::chrono::steady_clock::now();
-    delete client;
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
-    EXPECT_EQ(firstCalls.load(), 1);
-    EXPECT_EQ(code.load(), 0);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(inCallback.WaitFor(1));
+    auto destroyed = std::async(std::launch::async, [&] { delete client; });
+    EXPECT_EQ(destroyed.wait_for(200ms), std::future_status::timeout);
+    gate.Open();
+    ASSERT_EQ(destroyed.wait_for(TestBudget(2s)), std::future_status::ready);
+    EXPECT_TRUE(callbackEnded.load());
+    std::this_thread::sleep_for(200ms);
     EXPECT_EQ(followUpCalls.load(), 0);
     EXPECT_EQ(server.RequestsTo("/next").size(), 0u);
+}
+
+// Closing the program while every worker waits on a server that drips its reply: the exchanges stop at
+// once with the real time budget in force, and no callback or status report comes afterwards.
+TEST(ApiClientShutdown, ClosingStopsTheExchangesInFlightAndDropsTheirCallbacks) {
+    LoopbackServer server;
+    server.HandleOthers([](const RecordedRequest&) {
+        return ScriptedReply(200, std::string(4000, ' ')).Drip(2, 400ms);
+    });
+    ScopedConfig cfg(service::kApi, server);
+    std::atomic<int> callbacks{0};
+    std::atomic<int> statusReports{0};
+    auto client = std::make_unique<ApiClient>();
+    client->SetStatusListener([&](bool, const std::string&) { ++statusReports; });
+    auto json = [&](const ApiResponse&) { ++callbacks; };
+    const size_t workers = ThreadPool::Shared().WorkerCount();
+    client->FetchRawText(server.Url("/text"), [&](const std::string&, const std::string&) { ++callbacks; });
+    client->PostAuthorizedPost(server.Url("/post"), "{}", JsonAuthHeaders("t"), json);
+    client->Login("13800138000", "secret", json);
+    client->MoveWatchItemToCategory(1, "t", "600000", 2, json);
+    for (size_t i = 4; i < workers + 2; ++i) client->FetchJson(server.Url("/drip"), json);  // two stay queued
+    ASSERT_TRUE(server.WaitForRequests(workers));
+
+    const auto start = std::chrono::steady_clock::now();
+    client.reset();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, TestBudget(2s));
+    std::this_thread::sleep_for(300ms);  // anything still delivered late would show up now
+    EXPECT_EQ(callbacks.load(), 0);
+    EXPECT_EQ(statusReports.load(), 0);
+    EXPECT_EQ(server.RequestCount(), workers) << "queued calls never start";
 }
 
 TEST(ApiClientShutdown, TaskThatThrowsStillReleasesTheDestructor) {
@@ -325,6 +316,71 @@ TEST(ApiClientStalls, TheDeadlineFreesWorkersHeldByADrippingServer) {
         EXPECT_EQ(stalled.At(i).message, kHttpErrSend);
     }
     EXPECT_EQ(slow.RequestsTo("/drip").size(), workers) << "a call stopped by the deadline is not repeated";
+}
+
+// One budget per call, whatever the call does inside it: a retry after a connection dropped late, the
+// batches of one list, a follow-up posted from the callback. Each call ends within the budget with one
+// failure.
+TEST(ApiClientStalls, ACallEndsWithinItsBudgetWhateverItsExchangesDo) {
+    const auto budget = TestBudget(1500ms);
+    ScopedHttpLimits limits(static_cast<long>(budget.count()), kHttpMaxBodyBytes);
+    LoopbackServer server;
+    // Eleven drips, then the connection drops: the first attempt fails after two thirds of the budget,
+    // when it has room for the pause but not for a second attempt of the same length.
+    server.Reply("GET", "/drop", {ScriptedReply(200, std::string(4000, ' ')).Drip(2, budget / 15).DropAfter(22)});
+    server.Reply("GET", "/slow", {ScriptedReply(200, kOk).Delay(budget * 4 / 5)});
+    server.HandleOthers(
+        [](const RecordedRequest&) { return ScriptedReply(200, std::string(4000, ' ')).Drip(2, 400ms); });
+    ScopedConfig cfg(service::kApi, server);
+
+    using Answer = std::pair<int, std::string>;  // the reply's code (a list's row count) and error text
+    struct Case {
+        const char* name;
+        std::function<void(ApiClient&, Inbox<Answer>*)> call;
+        const char* path;
+        size_t maxRequests;
+        Answer expected;
+    };
+    const Case cases[] = {
+        {"retry_after_a_late_drop",
+         [&](ApiClient& c, Inbox<Answer>* out) {
+             c.FetchJson(server.Url("/drop"), [out](const ApiResponse& r) { out->Put({r.code, r.message}); });
+         },
+         "/drop", 2, {-1, kHttpErrSend}},
+        {"three_batches_of_one_list",
+         [](ApiClient& c, Inbox<Answer>* out) {
+             std::vector<std::string> symbols;
+             for (int i = 0; i < 81; ++i) symbols.push_back("S" + std::to_string(i));
+             c.FetchUsQuotes(symbols, [out](const std::vector<RealtimeQuote>& rows, const std::string& error) {
+                 out->Put({static_cast<int>(rows.size()), error});
+             });
+         },
+         "/api/v3/quote/us", 1, {0, kHttpErrSend}},
+        {"follow_up_from_the_callback",
+         [&](ApiClient& c, Inbox<Answer>* out) {
+             c.FetchJson(server.Url("/slow"), [&server, client = &c, out](const ApiResponse&) {
+                 client->FetchJson(server.Url("/slow"), [out](const ApiResponse& r) { out->Put({r.code, r.message}); });
+             });
+         },
+         "/slow", 2, {-1, kHttpErrSend}},
+    };
+    // The calls run side by side, each on a path of its own: the test takes one budget, not three.
+    std::vector<Inbox<Answer>> finished(std::size(cases));
+    ApiClient client;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < std::size(cases); ++i) cases[i].call(client, &finished[i]);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(finished[i].WaitFor(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, budget + TestBudget(400ms));
+        EXPECT_EQ(finished[i].At(0), cases[i].expected);
+    }
+    std::this_thread::sleep_for(200ms);  // a second answer would come now
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(finished[i].Count(), 1u) << "one answer per call";
+        EXPECT_LE(server.RequestsTo(cases[i].path).size(), cases[i].maxRequests);
+    }
 }
 
 TEST(ApiClientStalls, ABodyPastTheCapIsNotFetchedTwice) {

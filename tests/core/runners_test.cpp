@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "core/api_client.h"
 #include "core/endpoints.h"
 #include "support/inbox.h"
 #include "support/loopback_server.h"
+#include "support/pool_blocker.h"
 #include "support/time_budget.h"
 
 using namespace std::chrono_literals;
@@ -364,6 +370,201 @@ TEST(ThrowingCallbacks, AreCalledExactlyOnceAndTheStatusStaysTheExchanges) {
         EXPECT_TRUE(calls.At(0));
         EXPECT_FALSE(calls.WaitFor(2, 300ms));
     }
+}
+
+namespace {
+
+// Converts to a callback of any signature that counts its calls and throws from every one.
+struct ThrowingCallback {
+    std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+    template <class... Args>
+    operator std::function<void(Args...)>() const {
+        return [c = calls](Args...) {
+            ++*c;
+            throw std::runtime_error("view bug");
+        };
+    }
+};
+
+using MemberCall = std::function<void(ApiClient&, const ThrowingCallback&)>;
+
+}  // namespace
+
+// Every member of the client that takes a callback calls it exactly once, also when the callback
+// throws: never a second time with the client failure.
+TEST(ThrowingCallbacks, EveryMemberThatTakesACallbackCallsItOnce) {
+    LoopbackServer server;
+    server.HandleOthers(
+        [](const RecordedRequest&) { return ScriptedReply(200, R"({"code":0,"msg":"ok","data":[]})"); });
+    ScopedConfig config;
+    for (const std::string& family : ServiceFamilies()) config.Point(family, server);
+    const StockItem stock{"浦发银行", "600000", "sh"};
+    const std::string url = server.Url("/any");
+    const std::string from = "2024-01-02", to = "2024-02-01", day = "2024-01-15";
+    using T = const ThrowingCallback&;
+    const std::vector<std::pair<const char*, MemberCall>> members = {
+        // The core runners.
+        {"FetchJson", [&](ApiClient& c, T t) { c.FetchJson(url, t); }},
+        {"FetchRawText", [&](ApiClient& c, T t) { c.FetchRawText(url, t); }},
+        {"PostAuthorizedGet", [&](ApiClient& c, T t) { c.PostAuthorizedGet(url, BearerAuthHeader("t"), t); }},
+        {"PostAuthorizedPost", [&](ApiClient& c, T t) { c.PostAuthorizedPost(url, "{}", JsonAuthHeaders("t"), t); }},
+        {"PostAuthorizedDelete", [&](ApiClient& c, T t) { c.PostAuthorizedDelete(url, BearerAuthHeader("t"), t); }},
+        {"CheckServerHealth", [](ApiClient& c, T t) { c.CheckServerHealth(t); }},
+        // Quotes.
+        {"FetchRealtimeQuote", [&](ApiClient& c, T t) { c.FetchRealtimeQuote(stock, t); }},
+        {"FetchQuoteDetail", [&](ApiClient& c, T t) { c.FetchQuoteDetail(stock, t); }},
+        {"FetchFiveLevelQuote", [&](ApiClient& c, T t) { c.FetchFiveLevelQuote(stock, t); }},
+        {"FetchRealtimeKeyMetrics", [&](ApiClient& c, T t) { c.FetchRealtimeKeyMetrics(stock, t); }},
+        {"FetchKeyMetricRows", [&](ApiClient& c, T t) { c.FetchKeyMetricRows(stock, t); }},
+        {"FetchBatchQuotes", [](ApiClient& c, T t) { c.FetchBatchQuotes({"600000"}, "login", "device", t); }},
+        {"FetchUsQuotes", [](ApiClient& c, T t) { c.FetchUsQuotes({"AAPL"}, t); }},
+        {"FetchUsStockList", [](ApiClient& c, T t) { c.FetchUsStockList(t); }},
+        {"FetchGlobalIndices", [](ApiClient& c, T t) { c.FetchGlobalIndices(t); }},
+        {"FetchGlobalIndexLines", [](ApiClient& c, T t) { c.FetchGlobalIndexLines(t); }},
+        {"FetchFullQuotes", [](ApiClient& c, T t) { c.FetchFullQuotes(t); }},
+        {"FetchTickTrades", [&](ApiClient& c, T t) { c.FetchTickTrades(stock, 20, t); }},
+        {"FetchKlineHistory", [&](ApiClient& c, T t) { c.FetchKlineHistory(stock, "day", "qfq", from, to, 10, t); }},
+        {"FetchRecentHistory", [&](ApiClient& c, T t) { c.FetchRecentHistory(stock, "day", "qfq", 10, t); }},
+        {"FetchMaHistory", [&](ApiClient& c, T t) { c.FetchMaHistory(stock, "day", "qfq", from, to, 10, t); }},
+        {"FetchMacdHistory", [&](ApiClient& c, T t) { c.FetchMacdHistory(stock, "day", "qfq", from, to, 10, t); }},
+        {"FetchKdjHistory", [&](ApiClient& c, T t) { c.FetchKdjHistory(stock, "day", "qfq", from, to, 10, t); }},
+        {"FetchBollHistory", [&](ApiClient& c, T t) { c.FetchBollHistory(stock, "day", "qfq", from, to, 10, t); }},
+        {"FetchAShareList", [](ApiClient& c, T t) { c.FetchAShareList(10, t); }},
+        {"FetchFundList", [](ApiClient& c, T t) { c.FetchFundList(t); }},
+        {"FetchIndexList", [](ApiClient& c, T t) { c.FetchIndexList(t); }},
+        {"FetchBjStockList", [](ApiClient& c, T t) { c.FetchBjStockList(t); }},
+        {"FetchHkStockList", [](ApiClient& c, T t) { c.FetchHkStockList(t); }},
+        {"FetchInstrumentInfo", [&](ApiClient& c, T t) { c.FetchInstrumentInfo(stock, t); }},
+        {"FetchSearchSuggestions", [](ApiClient& c, T t) { c.FetchSearchSuggestions("600", t); }},
+        {"FetchSinaKline", [&](ApiClient& c, T t) { c.FetchSinaKline(stock, 5, 10, t); }},
+        {"FetchTencentKline", [&](ApiClient& c, T t) { c.FetchTencentKline(stock, from, to, 10, "qfq", t); }},
+        {"FetchChipDistribution", [&](ApiClient& c, T t) { c.FetchChipDistribution("600000", "sh", day, t); }},
+        {"FetchCapitalFlowHistory", [&](ApiClient& c, T t) { c.FetchCapitalFlowHistory("600000", from, to, 10, t); }},
+        // Account and watchlist.
+        {"Login", [](ApiClient& c, T t) { c.Login("13800138000", "pw", t); }},
+        {"FetchUserByPhone", [](ApiClient& c, T t) { c.FetchUserByPhone("13800138000", t); }},
+        {"BindHardwareCode", [](ApiClient& c, T t) { c.BindHardwareCode(1, "t", "device", t); }},
+        {"SendSmsCode", [](ApiClient& c, T t) { c.SendSmsCode("13800138000", t); }},
+        {"VerifySmsCode", [](ApiClient& c, T t) { c.VerifySmsCode("13800138000", "ch", "123456", t); }},
+        {"RegisterAccount",
+         [](ApiClient& c, T t) { c.RegisterAccount("13800138000", "pw", "nick", "answer", "", "123456", "ch", t); }},
+        {"ResetPassword", [](ApiClient& c, T t) { c.ResetPassword("13800138000", "answer", "new", t); }},
+        {"ChangePassword", [](ApiClient& c, T t) { c.ChangePassword("t", "old", "new", t); }},
+        {"ChangeNickname", [](ApiClient& c, T t) { c.ChangeNickname("t", "nick", t); }},
+        {"FetchWatchCategories", [](ApiClient& c, T t) { c.FetchWatchCategories(1, "t", t); }},
+        {"CreateWatchCategory", [](ApiClient& c, T t) { c.CreateWatchCategory(1, "t", "关注", 0, t); }},
+        {"DeleteWatchCategory", [](ApiClient& c, T t) { c.DeleteWatchCategory(1, "t", 2, t); }},
+        {"FetchWatchItems", [](ApiClient& c, T t) { c.FetchWatchItems(1, "t", 0, t); }},
+        {"AddWatchItem", [](ApiClient& c, T t) { c.AddWatchItem(1, "t", "600000", "浦发银行", t); }},
+        {"RemoveWatchItem", [](ApiClient& c, T t) { c.RemoveWatchItem(1, "t", "600000", t); }},
+        {"FetchWatchItemExists", [](ApiClient& c, T t) { c.FetchWatchItemExists(1, "t", "600000", t); }},
+        {"MoveWatchItemUp", [](ApiClient& c, T t) { c.MoveWatchItemUp(1, "t", "600000", t); }},
+        {"MoveWatchItemDown", [](ApiClient& c, T t) { c.MoveWatchItemDown(1, "t", "600000", t); }},
+        {"MoveWatchItemToTop", [](ApiClient& c, T t) { c.MoveWatchItemToTop(1, "t", "600000", t); }},
+        {"MoveWatchItemToBottom", [](ApiClient& c, T t) { c.MoveWatchItemToBottom(1, "t", "600000", t); }},
+        {"MoveWatchItemToCategory", [](ApiClient& c, T t) { c.MoveWatchItemToCategory(1, "t", "600000", 2, t); }},
+        {"MoveWatchItemToDefaultCategory",
+         [](ApiClient& c, T t) { c.MoveWatchItemToDefaultCategory(1, "t", "600000", t); }},
+        // Market boards.
+        {"FetchRankings", [](ApiClient& c, T t) { c.FetchRankings("sh", "up", 10, t); }},
+        {"FetchHkRankings", [](ApiClient& c, T t) { c.FetchHkRankings("up", 10, t); }},
+        {"FetchUsRankings", [](ApiClient& c, T t) { c.FetchUsRankings("up", 10, t); }},
+        {"FetchFundRankings", [](ApiClient& c, T t) { c.FetchFundRankings("up", 10, t); }},
+        {"FetchForexRankings", [](ApiClient& c, T t) { c.FetchForexRankings("up", 10, t); }},
+        {"FetchStockChanges", [](ApiClient& c, T t) { c.FetchStockChanges("buy", "8201", 10, t); }},
+        {"FetchLhbDetails", [](ApiClient& c, T t) { c.FetchLhbDetails(10, t); }},
+        {"FetchLhbStats", [](ApiClient& c, T t) { c.FetchLhbStats("01", 10, t); }},
+        {"FetchLhbBranchRanks", [](ApiClient& c, T t) { c.FetchLhbBranchRanks("01", 10, t); }},
+        {"FetchLhbBranchDetail", [](ApiClient& c, T t) { c.FetchLhbBranchDetail("10000", t); }},
+        {"FetchLhbStockDetail", [](ApiClient& c, T t) { c.FetchLhbStockDetail("600000", t); }},
+        {"FetchLhbStockBranches", [](ApiClient& c, T t) { c.FetchLhbStockBranches("600000", "01", t); }},
+        {"FetchLhbStockInstitutions", [](ApiClient& c, T t) { c.FetchLhbStockInstitutions("600000", t); }},
+        {"FetchLimitUpPool", [&](ApiClient& c, T t) { c.FetchLimitUpPool(day, t); }},
+        {"FetchLimitDownPool", [&](ApiClient& c, T t) { c.FetchLimitDownPool(day, t); }},
+        {"FetchBrokenLimitPool", [&](ApiClient& c, T t) { c.FetchBrokenLimitPool(day, t); }},
+        {"FetchStrongStockPool", [&](ApiClient& c, T t) { c.FetchStrongStockPool(day, t); }},
+        {"FetchSubNewStockPool", [&](ApiClient& c, T t) { c.FetchSubNewStockPool(day, t); }},
+        {"FetchNewStockList", [](ApiClient& c, T t) { c.FetchNewStockList(10, t); }},
+        {"FetchSectorTree", [](ApiClient& c, T t) { c.FetchSectorTree(t); }},
+        {"FetchStockSectors", [](ApiClient& c, T t) { c.FetchStockSectors("600000", t); }},
+        {"FetchSectorMembers", [](ApiClient& c, T t) { c.FetchSectorMembers("BK0001", t); }},
+        {"PostShowapiForm", [&](ApiClient& c, T t) { c.PostShowapiForm(url, {{"date", day}}, t); }},
+        {"FetchConnectDailyDeals", [&](ApiClient& c, T t) { c.FetchConnectDailyDeals(from, to, t); }},
+        {"FetchNorthSouthFlow", [&](ApiClient& c, T t) { c.FetchNorthSouthFlow(from, to, t); }},
+        {"FetchConnectTopTrades", [&](ApiClient& c, T t) { c.FetchConnectTopTrades(from, to, t); }},
+        {"FetchConnectHoldings", [&](ApiClient& c, T t) { c.FetchConnectHoldings("600000", from, to, t); }},
+        {"FetchConnectConstituents", [](ApiClient& c, T t) { c.FetchConnectConstituents("sh", t); }},
+        {"FetchShowapiMarketCalendar", [&](ApiClient& c, T t) { c.FetchShowapiMarketCalendar(day, t); }},
+        {"FetchShowapiCategoryTree", [](ApiClient& c, T t) { c.FetchShowapiCategoryTree(t); }},
+        {"FetchShowapiSectorStocks", [](ApiClient& c, T t) { c.FetchShowapiSectorStocks("BK1", 1, t); }},
+        {"FetchScreenResults", [](ApiClient& c, T t) { c.FetchScreenResults("cn", "pe", "asc", 1, 10, {}, t); }},
+        {"FetchScreenSymbols", [](ApiClient& c, T t) { c.FetchScreenSymbols("cn", "pe", "asc", 1, 10, {}, t); }},
+        {"FetchScreenOptions", [](ApiClient& c, T t) { c.FetchScreenOptions(t); }},
+        {"FetchStockSignal", [](ApiClient& c, T t) { c.FetchStockSignal("cn", "600000", "mid", "5", t); }},
+        {"FetchSignalBatch", [](ApiClient& c, T t) { c.FetchSignalBatch({"600000"}, "cn", "mid", "5", t); }},
+        {"FetchSignalTemplates", [](ApiClient& c, T t) { c.FetchSignalTemplates(t); }},
+        {"FetchHotStocks", [](ApiClient& c, T t) { c.FetchHotStocks("cn", "hot", 1, 10, t); }},
+        {"FetchHotStockTypes", [](ApiClient& c, T t) { c.FetchHotStockTypes(t); }},
+        {"FetchSinaTopWidget", [](ApiClient& c, T t) { c.FetchSinaTopWidget(t); }},
+        {"FetchSinaHotWidget", [](ApiClient& c, T t) { c.FetchSinaHotWidget(t); }},
+        {"FetchSectorMoneyFlow", [](ApiClient& c, T t) { c.FetchSectorMoneyFlow(1, 10, "netamount", false, 0, t); }},
+        {"FetchSmartPicks", [](ApiClient& c, T t) { c.FetchSmartPicks(t); }},
+        {"FetchInstitutionalStockPool", [](ApiClient& c, T t) { c.FetchInstitutionalStockPool(t); }},
+        {"FetchLimitUpDigest", [](ApiClient& c, T t) { c.FetchLimitUpDigest(t); }},
+        {"FetchJqkaChartData", [](ApiClient& c, T t) { c.FetchJqkaChartData("turnover_minute", 10, t); }},
+        // News and information.
+        {"FetchClsGlobalLatest", [](ApiClient& c, T t) { c.FetchClsGlobalLatest(10, t); }},
+        {"FetchClsAhLatest", [](ApiClient& c, T t) { c.FetchClsAhLatest(10, t); }},
+        {"FetchClsHotSubjects", [](ApiClient& c, T t) { c.FetchClsHotSubjects("hot", 10, t); }},
+        {"FetchClsTodayChances", [](ApiClient& c, T t) { c.FetchClsTodayChances(10, t); }},
+        {"FetchClsTodayTuyeres", [](ApiClient& c, T t) { c.FetchClsTodayTuyeres(10, t); }},
+        {"FetchClsShortLatents", [](ApiClient& c, T t) { c.FetchClsShortLatents(10, t); }},
+        {"FetchClsLongChances", [](ApiClient& c, T t) { c.FetchClsLongChances(10, t); }},
+        {"FetchClsInvestPro", [](ApiClient& c, T t) { c.FetchClsInvestPro("list", 10, t); }},
+        {"FetchClsQuoteIndex", [](ApiClient& c, T t) { c.FetchClsQuoteIndex(t); }},
+        {"FetchClsStockList", [](ApiClient& c, T t) { c.FetchClsStockList(10, t); }},
+        {"FetchClsHotPlates", [](ApiClient& c, T t) { c.FetchClsHotPlates(10, t); }},
+        {"FetchNewsList", [](ApiClient& c, T t) { c.FetchNewsList("600000", 1, 10, t); }},
+        {"FetchResearchReports", [](ApiClient& c, T t) { c.FetchResearchReports("600000", 1, 10, t); }},
+        {"FetchNewsDetail(code)", [](ApiClient& c, T t) { c.FetchNewsDetail(std::string("202401150001"), t); }},
+        {"FetchNewsDetail(item)", [](ApiClient& c, T t) { c.FetchNewsDetail(NewsItem{}, t); }},
+        {"FetchResearchDetail(code)", [](ApiClient& c, T t) { c.FetchResearchDetail(std::string("AP1"), t); }},
+        {"FetchResearchDetail(item)", [](ApiClient& c, T t) { c.FetchResearchDetail(NewsItem{}, t); }},
+        {"FetchNotices", [](ApiClient& c, T t) { c.FetchNotices("600000", 1, 10, t); }},
+        {"FetchNoticeDetail", [](ApiClient& c, T t) { c.FetchNoticeDetail("AN1", "600000", t); }},
+        {"FetchFinancialStatements",
+         [&](ApiClient& c, T t) { c.FetchFinancialStatements("balance", "600000", from, to, t); }},
+        {"FetchFinancialReports",
+         [](ApiClient& c, T t) { c.FetchFinancialReports("zcfz", "600000", "2023", "1", 1, 10, t); }},
+        {"FetchGubaHomeTitles", [](ApiClient& c, T t) { c.FetchGubaHomeTitles(1, 10, t); }},
+        {"FetchGubaStockPosts", [](ApiClient& c, T t) { c.FetchGubaStockPosts("600000", 1, 10, t); }},
+        {"FetchGubaPostDetail", [](ApiClient& c, T t) { c.FetchGubaPostDetail("/news,600000,1.html", 1, 10, t); }},
+        {"FetchLegacyNews", [](ApiClient& c, T t) { c.FetchLegacyNews(10, t); }},
+        {"FetchMacroData", [](ApiClient& c, T t) { c.FetchMacroData(t); }},
+        {"FetchSinaDataBySource", [](ApiClient& c, T t) { c.FetchSinaDataBySource("source", 10, t); }},
+        {"FetchStockReviews", [](ApiClient& c, T t) { c.FetchStockReviews(10, t); }},
+        {"FetchCompanyBoards", [](ApiClient& c, T t) { c.FetchCompanyBoards("600000", t); }},
+        {"FetchStockExpress", [](ApiClient& c, T t) { c.FetchStockExpress("600000", "sh", t); }},
+    };
+
+    ApiClient client;
+    std::vector<ThrowingCallback> callbacks(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        try {
+            members[i].second(client, callbacks[i]);
+        } catch (const std::runtime_error&) {
+            // Answered at once on this thread: the callback's own exception reaches its caller.
+        }
+    }
+    auto allCalled = [&] {
+        for (const auto& cb : callbacks)
+            if (cb.calls->load() == 0) return false;
+        return true;
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + TestBudget(20s);
+    while (!allCalled() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(10ms);
+    WaitForRunningTasks();  // a second call would come from the task that made the first
+    for (size_t i = 0; i < members.size(); ++i) EXPECT_EQ(callbacks[i].calls->load(), 1) << members[i].first;
 }
 
 // --- Server status ------------------------------------------------------------------------------------

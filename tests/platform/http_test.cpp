@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <random>
@@ -382,6 +386,50 @@ TEST(HttpFailures, ServerSilentAfterTheRequestIsGivenUpAfterTheTimeOut) {
     EXPECT_EQ(r.status, 0);
     EXPECT_GE(took, 14s);
     EXPECT_LT(took, 30s);
+}
+
+namespace {
+// Bytes the process's heap hands out now (small blocks and mapped large ones).
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+}  // namespace
+
+// Eight decompression bombs at once: each fails, and the heap they take together, sampled while they
+// inflate, stays under 200 MB although each alone may grow to the cap of one exchange.
+TEST(HttpConcurrency, EightDecompressionBombsAtOnceStayUnder200Megabytes) {
+    LoopbackServer server;
+    // 100 MB of zeros, sent as about 100 KB of gzip.
+    server.Reply("GET", "/bomb", {ScriptedReply(200, GzipBytes(std::string(100u << 20, '\0')))
+                                      .Header("Content-Encoding", "gzip")});
+    const size_t baseline = HeapInUse();
+    std::atomic<bool> done{false};
+    size_t peak = baseline;
+    std::thread sampler([&] {
+        while (!done.load()) {
+            peak = std::max(peak, HeapInUse());
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    std::vector<HttpResult> results(8);
+    std::vector<std::thread> threads;
+    for (auto& result : results) threads.emplace_back([&] { result = HttpSimpleRequest(server.Url("/bomb")); });
+    for (auto& t : threads) t.join();
+    done = true;
+    sampler.join();
+    for (const HttpResult& r : results) {
+        EXPECT_EQ(r.error, kHttpErrSend);
+        EXPECT_EQ(r.body, "");
+        EXPECT_TRUE(r.limitReached);
+    }
+    EXPECT_LT(peak - baseline, 200u << 20) << "peak " << (peak - baseline) / (1u << 20) << " MB";
+
+    // What the bombs held is free again: a reply near the cap of one exchange arrives whole.
+    server.Reply("GET", "/large", {{200, std::string(60u << 20, 'p'), "text/plain"}});
+    HttpResult large = HttpSimpleRequest(server.Url("/large"));
+    EXPECT_EQ(large.error, "");
+    EXPECT_EQ(large.body.size(), 60u << 20);
 }
 
 TEST(HttpConcurrency, ParallelExchangesEachGetTheirOwnReply) {

@@ -58,6 +58,8 @@ struct ExposedServer : Base {
 
 }  // namespace
 
+std::string GzipBytes(const std::string& data) { return Compress(data, 31); }
+
 std::string RecordedRequest::Header(std::string_view name) const {
     for (const auto& [k, v] : headers)
         if (EqualsNoCase(k, name)) return v;

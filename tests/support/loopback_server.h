@@ -79,6 +79,10 @@ struct ScriptedReply {
     }
 };
 
+// The gzip stream of the bytes, for a reply sent compressed as it is (with its Content-Encoding header):
+// a decompression bomb built once for many requests.
+std::string GzipBytes(const std::string& data);
+
 // One request as the server received it.
 struct RecordedRequest {
     std::string method;
