@@ -4,14 +4,17 @@
 //    5,000 stocks of 250 bars as a screening pass would run it; the moving-average report over the
 //    750 bars its view fetches.
 // 2. Each engine operation on a 1,000,000-bar series, with windows as wide as the series where the
-//    operation has one, reported as "passes": its time divided by one plain pass summing the closes,
-//    measured in the same run. No operation may recompute a window per bar, so each should stay at or
-//    below 8 passes; the summary at the end lists them. The moving-average report's two series read
-//    bar records instead of plain arrays; their pass is a plain sum over the records' closes.
+//    operation has one, reported as "passes": its time divided by the time of one plain pass summing the
+//    closes, the two timed side by side in every iteration (this thread's CPU time). No operation may
+//    recompute a window per bar, and each should stay at or below 4 passes; the summary at the end lists
+//    the median of the repetitions (at least 5). The moving-average report's two series read bar records
+//    instead of plain arrays; their pass is a plain sum over the records' closes.
+// 3. The midprice over the whole 1,000,000 bars against the single loop a classic indicator library runs
+//    for one output (the highest high and lowest low of the window in one scan), timed side by side on the
+//    same input (goal: at most 1.0x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,14 +28,16 @@
 #include "analysis/indicator_engine.h"
 #include "analysis/indicator_table.h"
 #include "analysis/moving_average_report.h"
+#include "bench_clock.h"
 
 namespace {
 
 using Series = IndicatorEngine::Series;
-using Clock = std::chrono::steady_clock;
 
 constexpr size_t kLongSeries = 1'000'000;
-constexpr double kPassGoal = 8.0;
+constexpr double kPassGoal = 4.0;
+constexpr double kMidpriceGoal = 1.0;
+constexpr int kRepetitions = 5;
 
 // A reproducible random walk of daily bars, 2-decimal prices.
 struct Walk {
@@ -116,27 +121,11 @@ double PlainPass(const std::vector<MinuteKline>& bars) {
     return sum;
 }
 
-// Nanoseconds of one plain pass over the long series and over its bar records: medians of many.
-double g_baselineNs = 0.0;
-double g_recordBaselineNs = 0.0;
-std::map<std::string, double> g_passes;
-
-template <typename Input>
-double MedianPassNs(const Input& input) {
-    std::vector<double> samples;
-    for (int i = 0; i < 61; ++i) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(PlainPass(input));
-        samples.push_back(std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
-    }
-    std::nth_element(samples.begin(), samples.begin() + 30, samples.end());
-    return samples[30];
-}
-
-void MeasureBaselines() {
-    g_baselineNs = MedianPassNs(LongWalk().close);
-    g_recordBaselineNs = MedianPassNs(LongKlines());
-}
+// Per operation, the passes of each repetition; the plain passes' own times, in nanoseconds.
+std::map<std::string, std::vector<double>> g_passes;
+std::vector<double> g_passNs;
+std::vector<double> g_recordPassNs;
+std::vector<double> g_midpriceRatios;
 
 void BM_PlainSumOfCloses(benchmark::State& state) {
     const Series& closes = LongWalk().close;
@@ -145,19 +134,62 @@ void BM_PlainSumOfCloses(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSumOfCloses)->Unit(benchmark::kMillisecond);
 
-// Runs one operation on the long series and reports its time in plain passes.
+// Runs one operation on the long series and reports its time in plain passes: each iteration times the
+// operation and then one plain pass over its input, so both see the same machine load.
+template <typename Input>
 void RunLongOperation(benchmark::State& state, const std::string& name, const std::function<void()>& op,
-                      double baselineNs) {
-    double totalNs = 0.0;
+                      const Input& passInput, std::vector<double>& passTimes) {
+    double opNs = 0.0;
+    double passNs = 0.0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadCpuNs();
         op();
-        totalNs += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        const double t1 = ThreadCpuNs();
+        benchmark::DoNotOptimize(PlainPass(passInput));
+        passNs += ThreadCpuNs() - t1;
+        opNs += t1 - t0;
     }
-    const double passes = totalNs / static_cast<double>(state.iterations()) / baselineNs;
+    const double passes = opNs / passNs;
     state.counters["passes"] = passes;
-    g_passes[name] = passes;
+    g_passes[name].push_back(passes);
+    passTimes.push_back(passNs / static_cast<double>(state.iterations()));
 }
+
+// The midprice of one window as a classic indicator library computes it: one loop over both series.
+double MidpriceSingleLoop(const Series& high, const Series& low, size_t first, size_t end) {
+    double lowest = low[first];
+    double highest = high[first];
+    for (size_t i = first + 1; i < end; ++i) {
+        double tmp = low[i];
+        if (tmp < lowest) lowest = tmp;
+        tmp = high[i];
+        if (tmp > highest) highest = tmp;
+    }
+    return (highest + lowest) / 2.0;
+}
+
+void BM_MidpriceVsSingleLoop(benchmark::State& state) {
+    static const IndicatorEngine e;
+    const Walk& w = LongWalk();
+    const int32_t all = static_cast<int32_t>(kLongSeries);
+    if (e.ComputeMidprice(w.high, w.low, all) != MidpriceSingleLoop(w.high, w.low, 0, kLongSeries)) {
+        state.SkipWithError("the engine and the single loop disagree: the comparison is void");
+        return;
+    }
+    double engineNs = 0.0;
+    double loopNs = 0.0;
+    for (auto _ : state) {
+        const double t0 = ThreadCpuNs();
+        benchmark::DoNotOptimize(e.ComputeMidprice(w.high, w.low, all));
+        const double t1 = ThreadCpuNs();
+        benchmark::DoNotOptimize(MidpriceSingleLoop(w.high, w.low, 0, kLongSeries));
+        loopNs += ThreadCpuNs() - t1;
+        engineNs += t1 - t0;
+    }
+    state.counters["x_single_loop"] = engineNs / loopNs;
+    g_midpriceRatios.push_back(engineNs / loopNs);
+}
+BENCHMARK(BM_MidpriceVsSingleLoop)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(kRepetitions);
 
 void RegisterLongOperations() {
     static const IndicatorEngine e;
@@ -210,10 +242,15 @@ void RegisterLongOperations() {
         const bool overRecords = name.rfind("ComputeCloseMaSeries", 0) == 0 || name.rfind("ComputeKdjState", 0) == 0;
         benchmark::RegisterBenchmark(("BM_Long1M/" + name).c_str(),
                                      [name = name, op = op, overRecords](benchmark::State& state) {
-                                         RunLongOperation(state, name, op,
-                                                          overRecords ? g_recordBaselineNs : g_baselineNs);
+                                         if (overRecords) {
+                                             RunLongOperation(state, name, op, LongKlines(), g_recordPassNs);
+                                         } else {
+                                             RunLongOperation(state, name, op, LongWalk().close, g_passNs);
+                                         }
                                      })
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(40)
+            ->Repetitions(kRepetitions);
     }
 }
 
@@ -262,18 +299,27 @@ void BM_MovingAverageReport_750Bars(benchmark::State& state) {
 }
 BENCHMARK(BM_MovingAverageReport_750Bars)->Unit(benchmark::kMicrosecond);
 
-void PrintPassSummary() {
-    if (g_passes.empty()) return;
-    std::printf("\nOne plain pass over %zu closes: %.3f ms; over as many bar records: %.3f ms (medians of 61)\n",
-                kLongSeries, g_baselineNs / 1e6, g_recordBaselineNs / 1e6);
-    std::printf("%-34s %10s  %s\n", "operation on 1,000,000 bars", "passes", "goal <= 8");
-    size_t over = 0;
-    for (const auto& [name, passes] : g_passes) {
-        const bool ok = passes <= kPassGoal;
-        if (!ok) ++over;
-        std::printf("%-34s %10.2f  %s\n", name.c_str(), passes, ok ? "ok" : "OVER");
+void PrintSummary() {
+    if (!g_passes.empty()) {
+        std::printf("\nOne plain pass over %zu closes: %.3f ms; over as many bar records: %.3f ms (CPU, medians)\n",
+                    kLongSeries, Median(g_passNs) / 1e6, Median(g_recordPassNs) / 1e6);
+        std::printf("%-34s %10s  goal <= %.0f (median of the repetitions)\n", "operation on 1,000,000 bars",
+                    "passes", kPassGoal);
+        size_t over = 0;
+        for (const auto& [name, samples] : g_passes) {
+            const double passes = Median(samples);
+            const bool ok = passes <= kPassGoal;
+            if (!ok) ++over;
+            std::printf("%-34s %10.2f  %s (%zu repetitions)\n", name.c_str(), passes, ok ? "met" : "OVER THE GOAL",
+                        samples.size());
+        }
+        std::printf("%zu of %zu operations over the goal\n", over, g_passes.size());
     }
-    std::printf("%zu of %zu operations over the goal\n", over, g_passes.size());
+    if (!g_midpriceRatios.empty()) {
+        const double ratio = Median(g_midpriceRatios);
+        std::printf("ComputeMidprice(n=all): %.2fx the single loop, median of %zu repetitions (goal <= %.1fx) %s\n",
+                    ratio, g_midpriceRatios.size(), kMidpriceGoal, ratio <= kMidpriceGoal ? "met" : "OVER THE GOAL");
+    }
 }
 
 }  // namespace
@@ -281,10 +327,9 @@ void PrintPassSummary() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    MeasureBaselines();
     RegisterLongOperations();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintPassSummary();
+    PrintSummary();
     return 0;
 }

@@ -7,13 +7,13 @@
 //    overlay choice, beside painting the candles alone (no overlay lines, volume columns below).
 //    Goal: at most twice the candles alone. Needs a display (run under xvfb-run).
 // Both ratios are medians of the two timed in alternation in this thread's CPU time, so that a busy
-// machine moves them little; the painting times themselves are printed after the ratios.
+// machine moves them little; each benchmark runs 5 repetitions and the summary prints the median of
+// theirs. The painting times themselves are printed after the ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -28,6 +28,7 @@
 #include "ui/detail/chart_model.h"
 #include "ui/detail/chart_series.h"
 #include "ui/detail/market_chart_panel.h"
+#include "bench_clock.h"
 
 namespace {
 
@@ -62,16 +63,13 @@ double PlainPass(const std::vector<MinuteKline>& bars) {
     return sum;
 }
 
-// This thread's CPU time: the painting and the series run on this thread alone (a memory bitmap needs
-// no display server), so the ratios hold steady while other work shares the machine.
-double ThreadCpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
+constexpr int kRepetitions = 5;
+constexpr double kSeriesGoal = 8.0;  // plain passes
+constexpr double kPaintGoal = 2.0;   // times the candles alone
 
-std::map<std::string, double> g_ratios;
-std::map<std::string, std::pair<double, double>> g_times;
+// Each repetition's figure; the summary prints their medians.
+std::map<std::string, std::vector<double>> g_ratios;
+std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> g_times;
 
 // The series' time over one plain pass, the two timed in alternation so that both see the same load.
 double PassesOf(const std::function<void()>& op) {
@@ -86,13 +84,12 @@ double PassesOf(const std::function<void()>& op) {
         const double base = time(plain, 400);
         ratios.push_back(time(op, 100) / base);
     }
-    std::nth_element(ratios.begin(), ratios.begin() + 30, ratios.end());
-    return ratios[30];
+    return Median(ratios);
 }
 
 void Series(benchmark::State& state, const std::string& name, const std::function<void()>& op) {
     for (auto _ : state) op();
-    g_ratios["series " + name + " (passes)"] = PassesOf(op);
+    g_ratios["series " + name + " (passes)"].push_back(PassesOf(op));
 }
 
 void RegisterSeries() {
@@ -109,7 +106,9 @@ void RegisterSeries() {
     for (const auto& [name, op] : ops) {
         benchmark::RegisterBenchmark(("BM_Series/" + name).c_str(),
                                      [name = name, op = op](benchmark::State& s) { Series(s, name, op); })
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(1000)
+            ->Repetitions(kRepetitions);
     }
 }
 
@@ -135,11 +134,6 @@ ChartState KChartWith(int main, int sub, bool showMa) {
 struct PaintTimes {
     double ratio = 0, overlayMs = 0, candlesMs = 0;
 };
-
-double Median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
 
 PaintTimes TimePaint(const ChartState& overlay, const ChartState& candles) {
     wxBitmap bitmap(960, 420, 24);
@@ -178,9 +172,14 @@ void RegisterPainting() {
             wxMemoryDC dc(bitmap);
             for (auto _ : s) PaintMarketChart(dc, wxRect(0, 0, 960, 420), overlay, *g_window);
             const PaintTimes t = TimePaint(overlay, candles);
-            g_ratios[std::string("paint ") + c.name + " (x candles alone)"] = t.ratio;
-            g_times[std::string("paint ") + c.name + " (ms; candles alone)"] = {t.overlayMs, t.candlesMs};
-        })->Unit(benchmark::kMillisecond);
+            g_ratios[std::string("paint ") + c.name + " (x candles alone)"].push_back(t.ratio);
+            auto& times = g_times[std::string("paint ") + c.name + " (ms; candles alone)"];
+            times.first.push_back(t.overlayMs);
+            times.second.push_back(t.candlesMs);
+        })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(20)
+            ->Repetitions(kRepetitions);
     }
 }
 
@@ -202,12 +201,16 @@ int main(int argc, char** argv) {
     RegisterPainting();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%-60s %8s %8s\n", "measure", "value", "goal");
-    for (const auto& [label, value] : g_ratios) {
-        const double goal = label.rfind("series", 0) == 0 ? 8.0 : 2.0;
-        std::printf("%-60s %8.2f %8.1f%s\n", label.c_str(), value, goal, value > goal ? "  OVER" : "");
+    std::printf("\n%-60s %8s %8s  (medians of the repetitions)\n", "measure", "value", "goal");
+    for (const auto& [label, values] : g_ratios) {
+        const double goal = label.rfind("series", 0) == 0 ? kSeriesGoal : kPaintGoal;
+        const double value = Median(values);
+        std::printf("%-60s %8.2f %8.1f  %s (%zu repetitions)\n", label.c_str(), value, goal,
+                    value > goal ? "OVER THE GOAL" : "met", values.size());
     }
-    for (const auto& [label, ms] : g_times) std::printf("%-60s %8.2f %8.2f\n", label.c_str(), ms.first, ms.second);
+    for (const auto& [label, ms] : g_times) {
+        std::printf("%-60s %8.2f %8.2f\n", label.c_str(), Median(ms.first), Median(ms.second));
+    }
     g_window->Destroy();
     wxTheApp->OnExit();
     wxEntryCleanup();

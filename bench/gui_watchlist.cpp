@@ -1,15 +1,20 @@
 // Sorting the watch list: 1,000 rows by change percent, the way the watch view sorts them (keys from the
 // quote cache through the view's lookup, computed once per row per sort; rows without a quote last, ties
-// by bare code, a stable sort), against a plain std::sort of the same rows on the same key already at hand.
-// Both run in the same program; the ratio is printed at the end (goal: at most 2x).
+// by bare code, a stable sort; one row in ten has no quote), against a sort of row indices on the same
+// keys already at hand followed by the rows copied out in that order. Both produce the same sorted copy
+// of the rows; each iteration times the two side by side in this thread's CPU time, and the summary
+// prints the median ratio of 5 repetitions (goal: at most 2x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "core/code_rules.h"
 #include "watchlist/watch_logic.h"
 #include "watchlist/watch_sort_keys.h"
@@ -45,84 +50,89 @@ bool LookupLikeTheView(watch::QuoteCacheIndex& index, const StockItem& stock, do
     return true;
 }
 
-// The view's sort (SortWatchRows) of the fixture's rows.
+// The view's sort (SortWatchRows) of the fixture's rows. The view keeps its index beside the cache from sort
+// to sort; between two sorts a refresh changes the quotes, not the codes, as here.
 void SortLikeTheView(const Fixture& f, std::vector<StockItem>& rows) {
-    watch::QuoteCacheIndex index(f.cache);
+    static watch::QuoteCacheIndex index(f.cache);
+    index.BeginLookups();
     watch::SortWatchStocks(rows, watch::kSortChangeDesc,
-                           [&index](const StockItem& stock, double* pc) { return LookupLikeTheView(index, stock, pc); });
+                           [](const StockItem& stock, double* pc) { return LookupLikeTheView(index, stock, pc); });
 }
 
-struct Keyed {
-    bool hasValue;
-    double pc;
-    std::string bareCode;
-    StockItem stock;
+// The keys of every row at hand: has a quote, its change percent, the bare code.
+struct Keys {
+    std::vector<char> hasValue;
+    std::vector<double> pc;
+    std::vector<std::string> bareCode;
 };
 
-// The same order as the view's (with a value first, change descending, ties by bare code) on keys at hand.
-bool PlainLess(const Keyed& a, const Keyed& b) {
-    if (a.hasValue != b.hasValue) return a.hasValue;
-    if (a.hasValue && a.pc != b.pc) return a.pc > b.pc;
-    return a.bareCode < b.bareCode;
-}
-
-std::vector<Keyed> KeyedRows(const Fixture& f) {
-    std::vector<Keyed> keyed;
+Keys KeysAtHand(const Fixture& f) {
+    Keys keys;
     for (const StockItem& s : f.stocks) {
-        Keyed k{false, 0, SplitStockCode(s.code, nullptr), s};
         RealtimeQuote quote;
-        k.hasValue = watch::FindQuoteInCache(f.cache, s, &quote);
-        k.pc = quote.pc;
-        keyed.push_back(std::move(k));
+        keys.hasValue.push_back(watch::FindQuoteInCache(f.cache, s, &quote) ? 1 : 0);
+        keys.pc.push_back(quote.pc);
+        keys.bareCode.push_back(SplitStockCode(s.code, nullptr));
     }
-    return keyed;
+    return keys;
 }
 
-void BM_SortWatchStocksByChange(benchmark::State& state) {
+// The view's order (with a value first, change descending, ties by bare code, then the original order)
+// by a sort of indices, and the rows copied out in it.
+std::vector<StockItem> IndexSort(const Fixture& f, const Keys& k) {
+    std::vector<uint32_t> order(f.stocks.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&k](uint32_t a, uint32_t b) {
+        if (k.hasValue[a] != k.hasValue[b]) return k.hasValue[a] > k.hasValue[b];
+        if (k.hasValue[a] && k.pc[a] != k.pc[b]) return k.pc[a] > k.pc[b];
+        if (k.bareCode[a] != k.bareCode[b]) return k.bareCode[a] < k.bareCode[b];
+        return a < b;
+    });
+    std::vector<StockItem> rows;
+    rows.reserve(order.size());
+    for (const uint32_t i : order) rows.push_back(f.stocks[i]);
+    return rows;
+}
+
+std::vector<double> g_ratios;
+std::vector<double> g_viewUs;
+std::vector<double> g_indexUs;
+
+void BM_WatchSortBesideIndexSort(benchmark::State& state) {
     const Fixture& f = Rows();
+    const Keys keys = KeysAtHand(f);
+    double viewNs = 0.0;
+    double indexNs = 0.0;
     for (auto _ : state) {
+        const double t0 = ThreadCpuNs();
         std::vector<StockItem> rows = f.stocks;
         SortLikeTheView(f, rows);
         benchmark::DoNotOptimize(rows.data());
+        const double t1 = ThreadCpuNs();
+        std::vector<StockItem> sorted = IndexSort(f, keys);
+        benchmark::DoNotOptimize(sorted.data());
+        indexNs += ThreadCpuNs() - t1;
+        viewNs += t1 - t0;
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["x_index_sort"] = viewNs / indexNs;
+    g_ratios.push_back(viewNs / indexNs);
+    g_viewUs.push_back(viewNs / n / 1e3);
+    g_indexUs.push_back(indexNs / n / 1e3);
 }
-BENCHMARK(BM_SortWatchStocksByChange);
-
-void BM_PlainSortOnTheSameKey(benchmark::State& state) {
-    const std::vector<Keyed> keyed = KeyedRows(Rows());
-    for (auto _ : state) {
-        std::vector<Keyed> rows = keyed;
-        std::sort(rows.begin(), rows.end(), PlainLess);
-        benchmark::DoNotOptimize(rows.data());
-    }
-}
-BENCHMARK(BM_PlainSortOnTheSameKey);
-
-// Remembers the (mean) CPU time of each benchmark while the console reporter prints as usual: on a shared
-// machine the CPU time of this one thread is steadier than the wall time.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration && run.aggregate_name != "mean") continue;
-            times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
+BENCHMARK(BM_WatchSortBesideIndexSort)->Iterations(2000)->Repetitions(5);
 
 // The two benchmarks compare like with like only if they produce the same order.
 bool SameOrder() {
     const Fixture& f = Rows();
     std::vector<StockItem> rows = f.stocks;
     SortLikeTheView(f, rows);
-    std::vector<Keyed> keyed = KeyedRows(f);
-    std::sort(keyed.begin(), keyed.end(), PlainLess);
+    const std::vector<StockItem> sorted = IndexSort(f, KeysAtHand(f));
+    if (rows.size() != sorted.size()) return false;
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].code != keyed[i].stock.code) return false;
+        if (rows[i].code != sorted[i].code) return false;
     }
-    return rows.size() == keyed.size();
+    return true;
 }
 
 }  // namespace
@@ -134,15 +144,14 @@ int main(int argc, char** argv) {
         std::printf("the watch sort and the plain sort disagree on the order: the comparison is void\n");
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    auto sorted = reporter.times.find("BM_SortWatchStocksByChange");
-    auto plain = reporter.times.find("BM_PlainSortOnTheSameKey");
-    if (sorted != reporter.times.end() && plain != reporter.times.end() && plain->second > 0) {
-        const double ratio = sorted->second / plain->second;
-        std::printf("watch sort of %d rows by change: %.2fx a plain std::sort on the same key (goal <= 2x) %s\n", kRows,
-                    ratio, ratio <= 2.0 ? "met" : "MISSED");
+    if (!g_ratios.empty()) {
+        const double ratio = Median(g_ratios);
+        std::printf("watch sort of %d rows by change: %.1f us, %.2fx a sort of indices on the same keys (%.1f us), "
+                    "median of %zu repetitions (goal <= 2x) %s\n",
+                    kRows, Median(g_viewUs), ratio, Median(g_indexUs), g_ratios.size(),
+                    ratio <= 2.0 ? "met" : "OVER THE GOAL");
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "analysis/rolling_extreme.h"
 
@@ -50,6 +51,34 @@ double WindowMax(const Series& values, size_t first, size_t end) {
         if (values[i] > best) best = values[i];
     }
     return best;
+}
+
+// WindowMax of high and WindowMin of low over one window in one loop. Each extreme runs in two chains (even
+// and odd bars) so that the comparisons do not wait on each other; the chain holding the window's oldest
+// bar wins ties, so a NaN oldest value still gives NaN and later NaNs are skipped, as in the scans above.
+struct HighLow {
+    double high;
+    double low;
+};
+
+HighLow WindowHighLow(const Series& high, const Series& low, size_t first, size_t end) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double hi0 = high[first];
+    double lo0 = low[first];
+    double hi1 = -kInf;
+    double lo1 = kInf;
+    size_t i = first + 1;
+    for (; i + 1 < end; i += 2) {
+        if (high[i] > hi1) hi1 = high[i];
+        if (low[i] < lo1) lo1 = low[i];
+        if (high[i + 1] > hi0) hi0 = high[i + 1];
+        if (low[i + 1] < lo0) lo0 = low[i + 1];
+    }
+    if (i < end) {
+        if (high[i] > hi1) hi1 = high[i];
+        if (low[i] < lo1) lo1 = low[i];
+    }
+    return {hi1 > hi0 ? hi1 : hi0, lo1 < lo0 ? lo1 : lo0};
 }
 
 // The previous value of the ROC family, or NaN when it does not exist or counts as zero.
@@ -147,8 +176,9 @@ double IndicatorEngine::ComputeWillR(const Series& high, const Series& low, cons
     if (!SameLength(high, low, close) || !HasWindow(close.size(), n)) return kNoValue;
     const size_t end = close.size();
     const size_t first = end - static_cast<size_t>(n);
-    const double hh = WindowMax(high, first, end);
-    const double ll = WindowMin(low, first, end);
+    const HighLow extremes = WindowHighLow(high, low, first, end);
+    const double hh = extremes.high;
+    const double ll = extremes.low;
     const double range = hh - ll;
     if (!(std::fabs(range) > kIndicatorZeroEpsilon)) return kNoValue;
     return (hh - close[end - 1]) / range * -100.0;
@@ -398,7 +428,8 @@ double IndicatorEngine::ComputeMidprice(const Series& high, const Series& low, i
     if (!SameLength(high, low) || !HasWindow(high.size(), n)) return kNoValue;
     const size_t end = high.size();
     const size_t first = end - static_cast<size_t>(n);
-    return (WindowMax(high, first, end) + WindowMin(low, first, end)) / 2.0;
+    const HighLow extremes = WindowHighLow(high, low, first, end);
+    return (extremes.high + extremes.low) / 2.0;
 }
 
 double IndicatorEngine::ComputeSum(const Series& values, int32_t n) const {

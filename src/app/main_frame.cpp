@@ -18,13 +18,15 @@
 #include "speech/speech_engines.h"
 #include "speech/status_line.h"
 #include "app/access_keys.h"
+#include "app/timer_rhythm.h"
 
 wxDEFINE_EVENT(EVT_KQ_GLOBAL_HOTKEY, wxKeyEvent);
 
 namespace {
 
 // Dialog initialisation does not travel from a dialog to its parent and the dialog's own default
-// handler consumes it, so the frame watches every event before it is processed.
+// handler consumes it, so the frame watches every event before it is processed. The same watch sees each
+// timer tick before its handler, for the rhythm of the timers paused while the window is inactive.
 class DialogInitFilter : public wxEventFilter {
 public:
     explicit DialogInitFilter(MainFrame* frame) : frame(frame) { wxEvtHandler::AddFilter(this); }
@@ -32,6 +34,8 @@ public:
     int FilterEvent(wxEvent& event) override {
         if (event.GetEventType() == wxEVT_INIT_DIALOG) {
             frame->OnDialogInit(static_cast<wxInitDialogEvent&>(event));
+        } else if (event.GetEventType() == wxEVT_TIMER) {
+            frame->NoteTimerTick(static_cast<wxTimerEvent&>(event));
         }
         return Event_Skip;
     }
@@ -56,6 +60,10 @@ MainFrame::MainFrame()
     BuildMainLayout();
 
     dialogInitFilter = std::make_unique<DialogInitFilter>(this);
+    // The layout has started these timers; their rhythm counts from now.
+    for (wxTimer* timer : {&alertTimer, &watchRefreshTimer, &backgroundCheckTimer, &periodicTimer}) {
+        pausableTimers.push_back(PausableTimer{timer, timer->GetInterval(), SteadyNowNs()});
+    }
 
     // The listener runs on the reporting worker: it copies its values into a queued call that checks
     // the frame's token and closing flag on the GUI thread.
@@ -277,6 +285,11 @@ void MainFrame::OnFrameActivate(wxActivateEvent& event) {
         return;
     }
     frameActive = event.GetActive();
+    if (frameActive) {
+        ResumeIdleTimers();
+    } else {
+        PauseIdleTimers();
+    }
     if (frameActive && IsWatchListActive()) {
         try {
             RefreshMainList();
@@ -286,6 +299,52 @@ void MainFrame::OnFrameActivate(wxActivateEvent& event) {
         }
     }
     event.Skip();
+}
+
+// Each tick would return at once, yet wake the program and run the toolkit's idle pass over every window.
+void MainFrame::PauseIdleTimers() {
+    for (PausableTimer& t : pausableTimers) {
+        if (!t.timer->IsRunning()) continue;
+        t.timer->Stop();
+        t.paused = true;
+    }
+}
+
+// The first tick comes when it would have come had the timer kept running (ticks that fell while the
+// window was inactive did nothing), so a window switched to and from more often than a timer's interval
+// still gets that timer's work. The watch refresh stays off when the settings turned it off meanwhile.
+void MainFrame::ResumeIdleTimers() {
+    const int64_t now = SteadyNowNs();
+    for (PausableTimer& t : pausableTimers) {
+        if (!t.paused) continue;
+        t.paused = false;
+        t.resuming = false;
+        if (t.timer == &watchRefreshTimer && !watchAutoRefresh) continue;
+        if (t.timer->IsRunning()) continue;
+        const int32_t delay = NextTickDelayMs(t.lastTickNs, now, t.intervalMs);
+        if (delay >= t.intervalMs) {
+            t.timer->Start(t.intervalMs, wxTIMER_CONTINUOUS);
+            t.lastTickNs = now;
+        } else {
+            t.timer->StartOnce(delay);
+            t.resuming = true;
+        }
+    }
+}
+
+// Runs before the tick's handler.
+void MainFrame::NoteTimerTick(wxTimerEvent& event) {
+    for (PausableTimer& t : pausableTimers) {
+        if (&event.GetTimer() != t.timer) continue;
+        t.lastTickNs = SteadyNowNs();
+        if (t.resuming) {
+            t.resuming = false;
+            if (!closing.load()) t.timer->Start(t.intervalMs, wxTIMER_CONTINUOUS);
+        } else {
+            t.intervalMs = t.timer->GetInterval();
+        }
+        return;
+    }
 }
 
 void MainFrame::OnBackgroundRefreshTimer(wxTimerEvent&) {

@@ -188,6 +188,20 @@ public:
     wxTimer searchTimer{this, frame_ids::kSearchTimer};
     wxTimer exitTimer{this, frame_ids::kExitTimer};
     wxTimer periodicTimer;
+    // The timers whose work is skipped while the window is inactive (the alert check, the watch refresh,
+    // the background check and the periodic snapshot) do not run then: they stop when the window becomes
+    // inactive and start again when it becomes active, in the rhythm they would have kept.
+    struct PausableTimer {
+        wxTimer* timer = nullptr;
+        int32_t intervalMs = 0;
+        int64_t lastTickNs = 0;  // steady clock: its last tick, or its start
+        bool paused = false;     // stopped because the window became inactive
+        bool resuming = false;   // started once for the rest of its interval; repeats again from that tick
+    };
+    std::vector<PausableTimer> pausableTimers;
+    void PauseIdleTimers();
+    void ResumeIdleTimers();
+    void NoteTimerTick(wxTimerEvent& event);
 
     // Status line, speech and sound.
     std::unique_ptr<StatusLine> statusLine;

@@ -2,15 +2,14 @@
 // Types that the main window's watch list, alerts and broadcast members need; included by main_frame.h before the class.
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "watchlist/watch_logic.h"
+#include "watchlist/watch_sort_keys.h"
 
 class DetailSession;
-namespace watch {
-class QuoteCacheIndex;
-}
 class wxButton;
 class wxListBox;
 

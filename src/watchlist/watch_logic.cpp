@@ -224,12 +224,10 @@ void SortWatchStocks(std::vector<StockItem>& stocks, int32_t mode, const SortVal
         bool hasValue = false;
         double value = 0;
         std::string text;  // bare code, or the lower-cased name for mode 4
-        size_t index = 0;
     };
     std::vector<Key> keys(stocks.size());
     for (size_t i = 0; i < stocks.size(); ++i) {
         Key& key = keys[i];
-        key.index = i;
         const StockItem& stock = stocks[i];
         if (mode == kSortName) {
             key.text = Lower(stock.name.empty() ? stock.code : stock.name);
@@ -244,10 +242,13 @@ void SortWatchStocks(std::vector<StockItem>& stocks, int32_t mode, const SortVal
         if (!a.hasValue || a.value == b.value) return a.text < b.text;
         return mode == kSortChangeAsc ? a.value < b.value : a.value > b.value;
     };
-    std::stable_sort(keys.begin(), keys.end(), less);
+    // Row numbers are sorted, not the keys with their texts, which a sort would move again and again.
+    std::vector<uint32_t> order(keys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&keys, &less](uint32_t a, uint32_t b) { return less(keys[a], keys[b]); });
     std::vector<StockItem> sorted;
     sorted.reserve(stocks.size());
-    for (const Key& key : keys) sorted.push_back(std::move(stocks[key.index]));
+    for (const uint32_t i : order) sorted.push_back(std::move(stocks[i]));
     stocks = std::move(sorted);
 }
 

@@ -19,8 +19,32 @@ size_t FirstOf(const std::unordered_map<std::string, size_t>& index, const std::
 
 }  // namespace
 
-void QuoteCacheIndex::BuildOnFirstMiss() {
+void QuoteCacheIndex::EnsureCurrent() {
+    if (checked) return;
+    checked = true;
+    if (!built || !MatchesCache()) Build();
+}
+
+bool QuoteCacheIndex::MatchesCache() const {
+    if (builtFrom.size() != cache.size()) return false;
+    size_t i = 0;
+    for (const auto& entry : cache) {
+        const auto& [node, code] = builtFrom[i++];
+        if (node != static_cast<const void*>(&entry) || code != entry.first) return false;
+    }
+    return true;
+}
+
+void QuoteCacheIndex::Build() {
     built = true;
+    builtFrom.clear();
+    entries.clear();
+    firstByBareCode.clear();
+    firstByWholeCode.clear();
+    firstByKeyPerMarket.clear();
+    byCode.clear();
+    byCode.reserve(cache.size());
+    builtFrom.reserve(cache.size());
     entries.reserve(cache.size());
     firstByBareCode.reserve(cache.size());
     for (auto it = cache.begin(); it != cache.end(); ++it) {
@@ -30,6 +54,8 @@ void QuoteCacheIndex::BuildOnFirstMiss() {
         } else {
             firstByWholeCode.emplace(AsciiLower(TrimCopy(it->first)), entries.size());
         }
+        byCode.emplace(it->first, entries.size());
+        builtFrom.emplace_back(static_cast<const void*>(&*it), it->first);
         entries.push_back(it);
     }
 }
@@ -48,11 +74,11 @@ const std::unordered_map<std::string, size_t>& QuoteCacheIndex::KeysFor(const st
 // The first cached entry, in cache order, with the same bare code or the same instrument key as the
 // stock (the code's exact entry before all).
 const RealtimeQuote* QuoteCacheIndex::Find(const StockItem& stock) {
-    auto exact = cache.find(stock.code);
-    if (exact != cache.end()) return &exact->second;
+    EnsureCurrent();
+    const size_t exact = FirstOf(byCode, stock.code);
+    if (exact != kNone) return &entries[exact]->second;
     const std::string bare = SplitStockCode(stock.code, nullptr);
     if (bare.empty()) return nullptr;
-    if (!built) BuildOnFirstMiss();
     size_t first = FirstOf(firstByBareCode, bare);
     const std::string market = AsciiLower(stock.market);
     if (!market.empty() && market != "index") {

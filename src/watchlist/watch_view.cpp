@@ -320,8 +320,10 @@ void MainFrame::SortWatchRows() {
     nav.stockRows = watchStocks;
     if (nav.watchSortMode != watch::kSortDefault && nav.stockRows.size() >= 2) {
         // Each row's value is looked up once per sort; rows whose code is not a key of the cache are found
-        // through an index of this sort instead of a scan of the cache each.
-        watch::QuoteCacheIndex index(nav.quoteCache);
+        // through the index kept beside the cache instead of a scan of the cache each.
+        if (!watchSortIndex) watchSortIndex.emplace(nav.quoteCache);
+        watch::QuoteCacheIndex& index = *watchSortIndex;
+        index.BeginLookups();
         watch::SortWatchStocks(nav.stockRows, nav.watchSortMode,
                                [this, &index](const StockItem& stock, double* changePercent) {
                                    return LookupWatchSortValue(stock, changePercent, index);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -532,6 +534,117 @@ TEST(IndicatorEngineReference, KdjRollingExtremesEqualAFullScanOfEveryWindow) {
             ASSERT_TRUE(kd.valid);
             EXPECT_EQ(kd.first, raw) << n << "," << m;
             EXPECT_EQ(kd.second, rawSum / m) << n << "," << m;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The one-pass window extremes of Williams %R and the midprice, and KDJ's rolling ones, against a scan of
+// every window, on a table of series: a random walk with ties, flat stretches, NaN highs, lows and closes
+// at the oldest, a middle and the newest bar, a series just long enough, windows as long as the series.
+
+namespace straightforward {
+
+// The scan the engine's Min/Max use: the oldest value is the candidate, only a strictly better one wins.
+double ScanMax(const Series& v, size_t first, size_t end) {
+    double best = v[first];
+    for (size_t i = first + 1; i < end; ++i) if (v[i] > best) best = v[i];
+    return best;
+}
+double ScanMin(const Series& v, size_t first, size_t end) {
+    double best = v[first];
+    for (size_t i = first + 1; i < end; ++i) if (v[i] < best) best = v[i];
+    return best;
+}
+IndicatorPair Kdj(const Series& h, const Series& l, const Series& c, size_t n, size_t m) {
+    IndicatorPair out;
+    if (h.size() < n + m - 1) return out;
+    double raw = 0.0;
+    double sum = 0.0;
+    for (size_t i = h.size() - m; i < h.size(); ++i) {
+        const size_t first = i + 1 - n;
+        const double hh = ScanMax(h, first, i + 1);
+        const double ll = ScanMin(l, first, i + 1);
+        raw = std::fabs(hh - ll) <= kIndicatorZeroEpsilon ? 50.0 : (c[i] - ll) / (hh - ll) * 100.0;
+        sum += raw;
+    }
+    return {raw, sum / static_cast<double>(m), true};
+}
+
+}  // namespace straightforward
+
+struct WindowSeries {
+    const char* name;
+    Series high, low, close;
+};
+
+std::vector<WindowSeries> WindowSeriesTable() {
+    std::vector<WindowSeries> table;
+    // A 2-decimal random walk with many equal highs and lows.
+    WindowSeries walk{"walk", {}, {}, {}};
+    uint64_t state = 7;
+    double price = 10.0;
+    for (int i = 0; i < 97; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        price = std::max(1.0, price + static_cast<double>(static_cast<int>(state >> 60) - 8) * 0.01);
+        walk.close.push_back(price);
+        walk.high.push_back(std::round((price + static_cast<double>((state >> 40) % 4) * 0.01) * 100.0) / 100.0);
+        walk.low.push_back(std::round((price - static_cast<double>((state >> 30) % 4) * 0.01) * 100.0) / 100.0);
+    }
+    table.push_back(walk);
+    // Flat stretches: whole flat windows answer 50.
+    WindowSeries flat{"flat stretches", {}, {}, {}};
+    for (int i = 0; i < 60; ++i) {
+        const double p = (i / 13) % 2 == 0 ? 5.0 : 5.0 + (i % 3);
+        flat.high.push_back(p + (i % 5 == 0 ? 0.5 : 0.0));
+        flat.low.push_back(p);
+        flat.close.push_back(p);
+    }
+    for (int i = 20; i < 40; ++i) flat.high[i] = flat.low[i] = flat.close[i] = 7.0;
+    table.push_back(flat);
+    // NaN at the oldest bar, in the middle, at the newest bar; in highs, lows or closes only.
+    for (const size_t at : {size_t{0}, size_t{31}, size_t{96}}) {
+        for (int which = 0; which < 3; ++which) {
+            WindowSeries s = walk;
+            s.name = "walk with a NaN";
+            (which == 0 ? s.high : which == 1 ? s.low : s.close)[at] = kNoValue;
+            table.push_back(s);
+        }
+    }
+    WindowSeries shortest{"three bars", {3, 4, 5}, {1, 2, 3}, {2, 4, 3}};
+    table.push_back(shortest);
+    return table;
+}
+
+TEST(IndicatorEngineReference, WindowExtremesEqualAScanOfEveryWindow) {
+    const IndicatorEngine e;
+    auto same = [](double got, double want) { return std::isnan(want) ? std::isnan(got) : got == want; };
+    for (const WindowSeries& s : WindowSeriesTable()) {
+        const size_t size = s.close.size();
+        // KDJ's rolling extremes are compared where highs and lows hold no NaN (NaN closes are in).
+        const auto isNan = [](double v) { return std::isnan(v); };
+        const bool kdjComparable = std::none_of(s.high.begin(), s.high.end(), isNan) &&
+                                   std::none_of(s.low.begin(), s.low.end(), isNan);
+        for (size_t n = 1; n <= size; n += (n < 12 ? 1 : 7)) {
+            const std::string what = std::string(s.name) + " n=" + std::to_string(n);
+            const size_t first = size - n;
+            const double mid = (straightforward::ScanMax(s.high, first, size) +
+                                straightforward::ScanMin(s.low, first, size)) / 2.0;
+            EXPECT_TRUE(same(e.ComputeMidprice(s.high, s.low, static_cast<int32_t>(n)), mid)) << what;
+            const double hh = straightforward::ScanMax(s.high, first, size);
+            const double ll = straightforward::ScanMin(s.low, first, size);
+            const double willR = std::fabs(hh - ll) > kIndicatorZeroEpsilon ? (hh - s.close.back()) / (hh - ll) * -100.0
+                                                                             : kNoValue;
+            EXPECT_TRUE(same(e.ComputeWillR(s.high, s.low, s.close, static_cast<int32_t>(n)), willR)) << what;
+            for (size_t m = 1; kdjComparable && n + m - 1 <= size + 1; m += (m < 6 ? 1 : 11)) {
+                const IndicatorPair want = straightforward::Kdj(s.high, s.low, s.close, n, m);
+                const IndicatorPair got =
+                    e.ComputeKdj(s.high, s.low, s.close, static_cast<int32_t>(n), static_cast<int32_t>(m));
+                ASSERT_EQ(got.valid, want.valid) << what << " m=" << m;
+                if (!want.valid) continue;
+                EXPECT_TRUE(same(got.first, want.first)) << what << " m=" << m << ": K " << got.first << " want " << want.first;
+                EXPECT_TRUE(same(got.second, want.second)) << what << " m=" << m << ": D " << got.second << " want " << want.second;
+            }
         }
     }
 }

@@ -14,7 +14,9 @@
 
 #include "app/panels.h"
 #include "speech/speech_engines.h"
+#include "speech/status_line.h"
 #include "platform/gui/global_hotkeys.h"
+#include "app/timer_rhythm.h"
 #include "app/ui_prefs.h"
 #include "watchlist/watch_list_control.h"
 #include "core/atomic_file.h"
@@ -112,20 +114,100 @@ TEST_F(FrameTest, StartUpWritesDefaultPreferencesAndStartsTimers) {
     std::string text;
     ASSERT_TRUE(ReadWholeFile(DataFile("ui_prefs.ini"), text));
     EXPECT_EQ(text, FormatUiPrefs(UiPrefs()));
+    // The interval a timer repeats with (the window's activation changes may have it in the one-shot
+    // that brings it back to its rhythm).
+    auto interval = [this](const wxTimer& timer) {
+        for (const MainFrame::PausableTimer& t : frame->pausableTimers) {
+            if (t.timer == &timer) return t.intervalMs;
+        }
+        return timer.GetInterval();
+    };
     EXPECT_TRUE(frame->alertTimer.IsRunning());
-    EXPECT_EQ(frame->alertTimer.GetInterval(), 2000);
+    EXPECT_EQ(interval(frame->alertTimer), 2000);
     EXPECT_TRUE(frame->watchRefreshTimer.IsRunning());
-    EXPECT_EQ(frame->watchRefreshTimer.GetInterval(), 3000);
+    EXPECT_EQ(interval(frame->watchRefreshTimer), 3000);
     EXPECT_TRUE(frame->backgroundCheckTimer.IsRunning());
-    EXPECT_EQ(frame->backgroundCheckTimer.GetInterval(), 5000);
+    EXPECT_EQ(interval(frame->backgroundCheckTimer), 5000);
     EXPECT_TRUE(frame->periodicTimer.IsRunning());
-    EXPECT_EQ(frame->periodicTimer.GetInterval(), 60000);
+    EXPECT_EQ(interval(frame->periodicTimer), 60000);
     EXPECT_FALSE(frame->broadcastTimer.IsRunning());
     EXPECT_FALSE(frame->exitTimer.IsRunning());
     // No saved login: no login starts and the status line keeps the navigation root's text.
     EXPECT_EQ(frame->statusLabel->GetLabel(), U("请选择左侧导航"));
     // The first-focus call made the watch view current.
     EXPECT_EQ(frame->currentCategory, U("自选股"));
+}
+
+TEST(TimerRhythm, NextTickComesWhenItWouldHaveHadTheTimerKeptRunning) {
+    constexpr int64_t kMs = 1'000'000;
+    struct Case {
+        int64_t sinceNs;
+        int32_t intervalMs;
+        int32_t delayMs;
+    };
+    const Case cases[] = {
+        {0, 2000, 2000},                 // it has just ticked
+        {1 * kMs, 2000, 1999},
+        {1999 * kMs, 2000, 1},
+        {2000 * kMs, 2000, 2000},        // a tick falls due right now: the next one is a whole interval on
+        {5 * 60000 * kMs + 45000 * kMs, 60000, 15000},
+        {2999 * kMs + 600'000, 1000, 1}, // less than a millisecond left rounds up to one
+        {-5 * kMs, 3000, 3000},          // a clock that went back counts as a tick just now
+        {7 * kMs, 0, 1},
+    };
+    const int64_t last = 1'000'000'000'000;
+    for (const Case& c : cases) {
+        EXPECT_EQ(NextTickDelayMs(last, last + c.sinceNs, c.intervalMs), c.delayMs) << c.sinceNs << " " << c.intervalMs;
+    }
+}
+
+// The alert check, watch refresh, background check and periodic snapshot skip their work while the window
+// is inactive: they do not run then, and come back in their rhythm when it is active again. The broadcast
+// is not among them.
+TEST_F(FrameTest, TimersWhoseWorkIsSkippedStopWhileTheWindowIsInactive) {
+    auto activate = [this](bool active) {
+        wxActivateEvent event(wxEVT_ACTIVATE, active);
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+    };
+    wxTimer* const paused[] = {&frame->alertTimer, &frame->watchRefreshTimer, &frame->backgroundCheckTimer,
+                               &frame->periodicTimer};
+    frame->broadcastTimer.Start(10000);
+    activate(false);
+    for (wxTimer* timer : paused) EXPECT_FALSE(timer->IsRunning()) << timer->GetId();
+    EXPECT_TRUE(frame->broadcastTimer.IsRunning());
+    frame->broadcastTimer.Stop();
+
+    activate(true);
+    for (wxTimer* timer : paused) EXPECT_TRUE(timer->IsRunning()) << timer->GetId();
+
+    // Switched off in the settings while the window was inactive: the watch refresh stays off.
+    activate(false);
+    frame->watchAutoRefresh = false;
+    activate(true);
+    EXPECT_FALSE(frame->watchRefreshTimer.IsRunning());
+    EXPECT_TRUE(frame->alertTimer.IsRunning());
+    frame->watchAutoRefresh = true;
+
+    // The alert check last ticked 1,950 ms before the window came back: its next tick comes 50 ms later
+    // (not 2 s), and from that tick on it repeats every 2 s again.
+    activate(false);
+    for (MainFrame::PausableTimer& t : frame->pausableTimers) {
+        if (t.timer == &frame->alertTimer) t.lastTickNs = SteadyNowNs() - 1950'000'000;
+    }
+    frame->alerts.clear();
+    activate(true);
+    EXPECT_TRUE(frame->alertTimer.IsOneShot());
+    EXPECT_LE(frame->alertTimer.GetInterval(), 50);
+    ASSERT_TRUE(PumpUntil([this] { return frame->alertTimer.IsRunning() && !frame->alertTimer.IsOneShot(); }, 2000));
+    EXPECT_EQ(frame->alertTimer.GetInterval(), 2000);
+
+    // No restart once closing has begun.
+    activate(false);
+    frame->closing = true;
+    activate(true);
+    for (wxTimer* timer : paused) EXPECT_FALSE(timer->IsRunning()) << timer->GetId();
+    frame->closing = false;
 }
 
 TEST(FrameStartTest, ReadsPreferencesAndStateButTurnsRefreshBackOn) {
