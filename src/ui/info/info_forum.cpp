@@ -37,7 +37,8 @@ std::string GubaPostText(const GubaPost& post, const GubaPostDetail& detail) {
     if (!detail.content.empty()) text += "\r\n正文,\r\n" + detail.content + "\r\n";
     text += "\r\n楼层回复,\r\n";
     if (detail.replies.empty()) {
-        text += "暂无回复";
+        // A failed page of replies must not read as a post nobody answered.
+        text += detail.replies_error.empty() ? "暂无回复" : "回复加载失败";
     } else {
         for (const std::string& reply : detail.replies) text += reply + "\r\n";
     }

@@ -28,6 +28,10 @@ TEST(ForumPost, TextFallsBackToTheListPost) {
     GubaPostDetail detail;
     EXPECT_EQ(GubaPostText(post, detail),
               "标题,列表标题\r\n时间,2024-01-02 14:30\r\n回复,15评\r\n\r\n楼层回复,\r\n暂无回复");
+    detail.replies_error = "Request failed";
+    EXPECT_EQ(GubaPostText(post, detail),
+              "标题,列表标题\r\n时间,2024-01-02 14:30\r\n回复,15评\r\n\r\n楼层回复,\r\n回复加载失败");
+    detail.replies_error.clear();
     detail.title = "帖子";
     detail.publish_time = "2024-01-02 14:00";
     detail.comment_count = "3";
