@@ -89,6 +89,9 @@ TEST_F(StandinGenerated, AStockWithoutFixturesGetsAnAnswerFromEveryFamily) {
     }
     const std::vector<Call> more = {
         {"day bars", [&](auto& in) { client.FetchKlineHistory(byd, "d", "f", "", "", 60, To<TickEntry>(in)); }},
+        {"week bars", [&](auto& in) { client.FetchKlineHistory(byd, "w", "n", "", "", 60, To<TickEntry>(in)); }},
+        {"month bars", [&](auto& in) { client.FetchKlineHistory(byd, "m", "f", "", "", 60, To<TickEntry>(in)); }},
+        {"year bars", [&](auto& in) { client.FetchKlineHistory(byd, "y", "b", "", "", 60, To<TickEntry>(in)); }},
         {"minute bars", [&](auto& in) { client.FetchRecentHistory(byd, "1", "n", 20, To<TickEntry>(in)); }},
         {"index bars", [&](auto& in) { client.FetchKlineHistory(index, "d", "n", "", "", 60, To<TickEntry>(in)); }},
         {"ma", [&](auto& in) { client.FetchMaHistory(byd, "d", "n", "", "", 120, To<HistoryMaEntry>(in)); }},
