@@ -68,6 +68,24 @@ void AnswerClientException(const ApiClient::JsonCallback& callback) {
     DeliverOnce(callback, ClientExceptionResponse());
 }
 
+// The task of the remove and the moves: looks the item up, answers the lookup's failure when it is not
+// there, else hands the item and the one-time answer to `step`.
+template <class Step>
+void RunOnWatchItem(const std::string& token, const std::string& code, WatchMatchRule rule,
+                    const ApiClient::JsonCallback& callback, Step step) {
+    RunGuardedTask(
+        callback,
+        [&](const auto& answer) {
+            Lookup lookup = LookUpItem(token, code, rule);
+            if (!lookup.item.found) {
+                answer(lookup.failure);
+                return;
+            }
+            step(lookup.item, answer);
+        },
+        AnswerClientException);
+}
+
 }  // namespace
 
 // --- Categories -------------------------------------------------------------------------------------
@@ -135,17 +153,9 @@ void ApiClient::RemoveWatchItem(int32_t /*userId*/, const std::string& token, co
 
 void ApiClient::RequestRemoveWatchItem(const std::string& token, const std::string& code,
                                        const JsonCallback& callback) {
-    RunGuardedTask(
-        callback,
-        [&](const auto& answer) {
-            Lookup lookup = LookUpItem(token, code, WatchMatchRule::Remove);
-            if (!lookup.item.found) {
-                answer(lookup.failure);
-                return;
-            }
-            answer(NormalisedExchange("DELETE", ItemUrl(lookup.item.id), nullptr, BearerAuthHeader(token)));
-        },
-        AnswerClientException);
+    RunOnWatchItem(token, code, WatchMatchRule::Remove, callback, [&](const WatchItemRef& item, const auto& answer) {
+        answer(NormalisedExchange("DELETE", ItemUrl(item.id), nullptr, BearerAuthHeader(token)));
+    });
 }
 
 void ApiClient::FetchWatchItemExists(int32_t /*userId*/, const std::string& token, const std::string& code,
@@ -217,18 +227,10 @@ void ApiClient::RequestMoveWatchItemToBottom(const std::string& token, const std
 
 void ApiClient::RequestMoveWatchItem(const std::string& token, const std::string& code, const char* pathSuffix,
                                      const JsonCallback& callback) {
-    RunGuardedTask(
-        callback,
-        [&](const auto& answer) {
-            Lookup lookup = LookUpItem(token, code, WatchMatchRule::Move);
-            if (!lookup.item.found) {
-                answer(lookup.failure);
-                return;
-            }
-            const std::string empty;
-            answer(NormalisedExchange("POST", ItemUrl(lookup.item.id, pathSuffix), &empty, BearerAuthHeader(token)));
-        },
-        AnswerClientException);
+    RunOnWatchItem(token, code, WatchMatchRule::Move, callback, [&](const WatchItemRef& item, const auto& answer) {
+        const std::string empty;
+        answer(NormalisedExchange("POST", ItemUrl(item.id, pathSuffix), &empty, BearerAuthHeader(token)));
+    });
 }
 
 void ApiClient::MoveWatchItemToCategory(int32_t /*userId*/, const std::string& token, const std::string& code,
@@ -245,51 +247,42 @@ void ApiClient::MoveWatchItemToDefaultCategory(int32_t userId, const std::string
 
 void ApiClient::RequestMoveWatchItemToCategory(const std::string& token, const std::string& code,
                                                int32_t categoryId, const JsonCallback& callback) {
-    RunGuardedTask(
-        callback,
-        [&](const auto& answer) {
-            Lookup lookup = LookUpItem(token, code, WatchMatchRule::Move);
-            if (!lookup.item.found) {
-                answer(lookup.failure);
-                return;
+    RunOnWatchItem(token, code, WatchMatchRule::Move, callback, [&](const WatchItemRef& item, const auto& answer) {
+        const std::string& stockCode = item.stockCode.empty() ? code : item.stockCode;
+        int32_t target = categoryId;
+        if (target <= 0) {
+            target = RequestDefaultCategoryId(token);
+            if (target <= 0) target = kFallbackCategoryId;
+        }
+        const std::string body = ItemBody(stockCode, item.stockName, target);
+        const std::string jsonHeaders = JsonAuthHeaders(token);
+        HttpResult result;
+        ApiResponse filed = NormalisedExchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders, &result);
+        if (filed.code == 200 || !IsWatchItemConflict(result.status, filed)) {
+            answer(filed);
+            return;
+        }
+        ApiResponse removed = NormalisedExchange("DELETE", ItemUrl(item.id), nullptr, BearerAuthHeader(token));
+        if (removed.code != 200) {
+            answer(removed);
+            return;
+        }
+        ApiResponse refiled = NormalisedExchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders);
+        if (refiled.code != 200) {
+            // The old entry is gone and the new one was refused: file the stock back where it was, so a
+            // failed move never drops it from the watchlist. The caller still hears that the move failed.
+            int32_t home = item.categoryId;
+            if (home <= 0) {
+                home = RequestDefaultCategoryId(token);
+                if (home <= 0) home = kFallbackCategoryId;
             }
-            const WatchItemRef& item = lookup.item;
-            const std::string& stockCode = item.stockCode.empty() ? code : item.stockCode;
-            int32_t target = categoryId;
-            if (target <= 0) {
-                target = RequestDefaultCategoryId(token);
-                if (target <= 0) target = kFallbackCategoryId;
+            try {
+                const std::string restoreBody = ItemBody(stockCode, item.stockName, home);
+                NormalisedExchange("POST", WatchUrl(kItemsPath), &restoreBody, jsonHeaders);
+            } catch (...) {
+                // The failed move is still what the caller hears.
             }
-            const std::string body = ItemBody(stockCode, item.stockName, target);
-            const std::string jsonHeaders = JsonAuthHeaders(token);
-            HttpResult result;
-            ApiResponse filed = NormalisedExchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders, &result);
-            if (filed.code == 200 || !IsWatchItemConflict(result.status, filed)) {
-                answer(filed);
-                return;
-            }
-            ApiResponse removed = NormalisedExchange("DELETE", ItemUrl(item.id), nullptr, BearerAuthHeader(token));
-            if (removed.code != 200) {
-                answer(removed);
-                return;
-            }
-            ApiResponse refiled = NormalisedExchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders);
-            if (refiled.code != 200) {
-                // The old entry is gone and the new one was refused: file the stock back where it was, so a
-                // failed move never drops it from the watchlist. The caller still hears that the move failed.
-                int32_t home = item.categoryId;
-                if (home <= 0) {
-                    home = RequestDefaultCategoryId(token);
-                    if (home <= 0) home = kFallbackCategoryId;
-                }
-                try {
-                    const std::string restoreBody = ItemBody(stockCode, item.stockName, home);
-                    NormalisedExchange("POST", WatchUrl(kItemsPath), &restoreBody, jsonHeaders);
-                } catch (...) {
-                    // The failed move is still what the caller hears.
-                }
-            }
-            answer(refiled);
-        },
-        AnswerClientException);
+        }
+        answer(refiled);
+    });
 }
