@@ -8,15 +8,11 @@
 
 #include "core/api_client.h"
 #include "standin/standin_server.h"
+#include "standin_calls.h"
 #include "support/inbox.h"
 #include "support/loopback_server.h"
 
 namespace {
-
-struct Outcome {
-    size_t count = 0;
-    std::string error;
-};
 
 StockItem Stock(const std::string& market, const std::string& code) {
     StockItem item;
@@ -32,10 +28,6 @@ protected:
         config.Set("ca_file", standin.caFile());
     }
 
-    template <class T>
-    std::function<void(const std::vector<T>&, const std::string&)> To(Inbox<Outcome>& inbox) {
-        return [&inbox](const std::vector<T>& items, const std::string& error) { inbox.Put({items.size(), error}); };
-    }
     template <class T>
     std::function<void(const std::vector<T>&, int32_t, const std::string&)> Page(Inbox<Outcome>& inbox) {
         return [&inbox](const std::vector<T>& items, int32_t, const std::string& error) {
@@ -66,17 +58,13 @@ protected:
 TEST_F(StandinGenerated, AStockWithoutFixturesGetsAnAnswerFromEveryFamily) {
     const StockItem byd = Stock("sz", "002594");
     const StockItem index = Stock("index", "399001.SZ");
-    struct Call {
-        std::string name;
-        std::function<void(Inbox<Outcome>&)> start;
-    };
-    std::vector<Call> calls;
+    std::vector<StandinCall> calls;
     const char* const pages[] = {"gsjj", "sszs", "ljgg", "ljds", "ljjj", "jnfh", "jnzf", "jjxs",
                                  "jdlr", "jdxj", "yjyg", "cwzb", "sdgd", "ltgd", "gdbh", "jjcg"};
     for (const char* page : pages) {
         calls.push_back({std::string("company data ") + page, [this, page](auto& in) {
                              client.FetchFinancialStatements(std::string("hscp/") + page, "002594", "", "",
-                                                             To<FinancialRecord>(in));
+                                                             CountInto(in));
                          }});
     }
     const char* const statements[] = {"balance", "income", "cashflow", "pershareindex",
@@ -84,23 +72,23 @@ TEST_F(StandinGenerated, AStockWithoutFixturesGetsAnAnswerFromEveryFamily) {
     for (const char* type : statements) {
         calls.push_back({std::string("statement ") + type, [this, type](auto& in) {
                              client.FetchFinancialStatements(std::string("hsstock/financial/") + type, "002594.sz",
-                                                             "20230331", "20231231", To<FinancialRecord>(in));
+                                                             "20230331", "20231231", CountInto(in));
                          }});
     }
-    const std::vector<Call> more = {
-        {"day bars", [&](auto& in) { client.FetchKlineHistory(byd, "d", "f", "", "", 60, To<TickEntry>(in)); }},
-        {"week bars", [&](auto& in) { client.FetchKlineHistory(byd, "w", "n", "", "", 60, To<TickEntry>(in)); }},
-        {"month bars", [&](auto& in) { client.FetchKlineHistory(byd, "m", "f", "", "", 60, To<TickEntry>(in)); }},
-        {"year bars", [&](auto& in) { client.FetchKlineHistory(byd, "y", "b", "", "", 60, To<TickEntry>(in)); }},
-        {"minute bars", [&](auto& in) { client.FetchRecentHistory(byd, "1", "n", 20, To<TickEntry>(in)); }},
-        {"index bars", [&](auto& in) { client.FetchKlineHistory(index, "d", "n", "", "", 60, To<TickEntry>(in)); }},
-        {"ma", [&](auto& in) { client.FetchMaHistory(byd, "d", "n", "", "", 120, To<HistoryMaEntry>(in)); }},
-        {"macd", [&](auto& in) { client.FetchMacdHistory(byd, "d", "n", "", "", 120, To<HistoryMacdEntry>(in)); }},
-        {"kdj", [&](auto& in) { client.FetchKdjHistory(byd, "d", "n", "", "", 120, To<HistoryKdjEntry>(in)); }},
-        {"boll", [&](auto& in) { client.FetchBollHistory(byd, "d", "n", "", "", 120, To<HistoryBollEntry>(in)); }},
-        {"sina minute bars", [&](auto& in) { client.FetchSinaKline(byd, 5, 48, To<MinuteKline>(in)); }},
+    const std::vector<StandinCall> more = {
+        {"day bars", [&](auto& in) { client.FetchKlineHistory(byd, "d", "f", "", "", 60, CountInto(in)); }},
+        {"week bars", [&](auto& in) { client.FetchKlineHistory(byd, "w", "n", "", "", 60, CountInto(in)); }},
+        {"month bars", [&](auto& in) { client.FetchKlineHistory(byd, "m", "f", "", "", 60, CountInto(in)); }},
+        {"year bars", [&](auto& in) { client.FetchKlineHistory(byd, "y", "b", "", "", 60, CountInto(in)); }},
+        {"minute bars", [&](auto& in) { client.FetchRecentHistory(byd, "1", "n", 20, CountInto(in)); }},
+        {"index bars", [&](auto& in) { client.FetchKlineHistory(index, "d", "n", "", "", 60, CountInto(in)); }},
+        {"ma", [&](auto& in) { client.FetchMaHistory(byd, "d", "n", "", "", 120, CountInto(in)); }},
+        {"macd", [&](auto& in) { client.FetchMacdHistory(byd, "d", "n", "", "", 120, CountInto(in)); }},
+        {"kdj", [&](auto& in) { client.FetchKdjHistory(byd, "d", "n", "", "", 120, CountInto(in)); }},
+        {"boll", [&](auto& in) { client.FetchBollHistory(byd, "d", "n", "", "", 120, CountInto(in)); }},
+        {"sina minute bars", [&](auto& in) { client.FetchSinaKline(byd, 5, 48, CountInto(in)); }},
         {"tencent day bars",
-         [&](auto& in) { client.FetchTencentKline(byd, "2024-01-01", "2024-03-29", 60, "qfq", To<MinuteKline>(in)); }},
+         [&](auto& in) { client.FetchTencentKline(byd, "2024-01-01", "2024-03-29", 60, "qfq", CountInto(in)); }},
         {"chips",
          [&](auto& in) {
              client.FetchChipDistribution("sz002594", "sz", "2024-03-29",
@@ -108,19 +96,13 @@ TEST_F(StandinGenerated, AStockWithoutFixturesGetsAnAnswerFromEveryFamily) {
                                               in.Put({static_cast<size_t>(a.valid) + b.valid, e});
                                           });
          }},
-        {"capital flow", [&](auto& in) { client.FetchCapitalFlowHistory("002594", "", "", 20, To<CapitalFlowRecord>(in)); }},
-        {"trades", [&](auto& in) { client.FetchTickTrades(byd, 20, To<TradeEntry>(in)); }},
+        {"capital flow", [&](auto& in) { client.FetchCapitalFlowHistory("002594", "", "", 20, CountInto(in)); }},
+        {"trades", [&](auto& in) { client.FetchTickTrades(byd, 20, CountInto(in)); }},
         {"news", [&](auto& in) { client.FetchNewsList("002594", 1, 20, Page<NewsItem>(in)); }},
         {"announcements", [&](auto& in) { client.FetchNotices("002594", 1, 20, Page<AnnouncementItem>(in)); }},
     };
     calls.insert(calls.end(), more.begin(), more.end());
-    for (const Call& call : calls) {
-        Inbox<Outcome> inbox;
-        call.start(inbox);
-        ASSERT_TRUE(inbox.WaitFor(1)) << call.name;
-        EXPECT_EQ(inbox.At(0).error, "") << call.name;
-        EXPECT_GT(inbox.At(0).count, 0u) << call.name;
-    }
+    ExpectEveryCallAnswersWithData(calls);
 }
 
 // The generated reply names the instrument and draws its figures from its code: the same code always
