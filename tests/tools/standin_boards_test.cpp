@@ -14,16 +14,8 @@
 
 namespace {
 
-class StandinBoards : public ::testing::Test {
+class StandinBoards : public StandinFixture {
 protected:
-    StandinBoards() : standin({std::string(), std::string()}) {
-        for (const std::string& family : standin.Families()) config.Set(family, standin.Base(family));
-        config.Set("ca_file", standin.caFile());
-    }
-
-    StandinServer standin;
-    ScopedConfig config;
-    ScopedTrustedCa trust{standin.caFile()};
     ApiClient client;
 };
 

@@ -1,12 +1,35 @@
 #pragma once
-// A table of client calls against the stand-in service, each of which must answer with data.
+// The stand-in service for the client's tests, and tables of calls against it that must answer with data.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/records.h"
+#include "standin/standin_server.h"
 #include "support/inbox.h"
+#include "support/loopback_server.h"
+
+// The stand-in service on loopback, every service family of the client pointed at it and its CA trusted.
+class StandinFixture : public ::testing::Test {
+protected:
+    StandinFixture() : standin(StandinServer::Options{}), trust(standin.caFile()) {
+        for (const std::string& family : standin.Families()) config.Set(family, standin.Base(family));
+        config.Set("ca_file", standin.caFile());
+    }
+
+    StandinServer standin;
+    ScopedTrustedCa trust;
+    ScopedConfig config;
+};
+
+inline StockItem Stock(const std::string& market, const std::string& code) {
+    StockItem item;
+    item.code = code;
+    item.market = market;
+    return item;
+}
 
 // What one call answered: how many records, and the error text.
 struct Outcome {

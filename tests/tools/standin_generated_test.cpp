@@ -14,20 +14,8 @@
 
 namespace {
 
-StockItem Stock(const std::string& market, const std::string& code) {
-    StockItem item;
-    item.code = code;
-    item.market = market;
-    return item;
-}
-
-class StandinGenerated : public ::testing::Test {
+class StandinGenerated : public StandinFixture {
 protected:
-    StandinGenerated() : standin(StandinServer::Options{}), trust(standin.caFile()) {
-        for (const std::string& family : standin.Families()) config.Set(family, standin.Base(family));
-        config.Set("ca_file", standin.caFile());
-    }
-
     template <class T>
     std::function<void(const std::vector<T>&, int32_t, const std::string&)> Page(Inbox<Outcome>& inbox) {
         return [&inbox](const std::vector<T>& items, int32_t, const std::string& error) {
@@ -45,9 +33,6 @@ protected:
         return inbox.At(0).first;
     }
 
-    StandinServer standin;
-    ScopedTrustedCa trust;
-    ScopedConfig config;
     ApiClient client;  // last: destroyed first, after its tasks have drained
 };
 

@@ -11,17 +11,11 @@
 #include "core/api_client.h"
 #include "core/endpoints.h"
 #include "standin/standin_server.h"
+#include "standin_calls.h"
 #include "support/inbox.h"
 #include "support/loopback_server.h"
 
 namespace {
-
-StockItem Stock(const std::string& market, const std::string& code) {
-    StockItem item;
-    item.code = code;
-    item.market = market;
-    return item;
-}
 
 // One delivery of a list callback.
 template <class T>
@@ -41,16 +35,7 @@ struct Rows {
     }
 };
 
-class StandinHistoryTest : public ::testing::Test {
-protected:
-    StandinHistoryTest() : standin(StandinServer::Options{}), trust(standin.caFile()) {
-        for (const std::string& family : standin.Families()) config.Set(family, standin.Base(family));
-        config.Set("ca_file", standin.caFile());
-    }
-    StandinServer standin;
-    ScopedTrustedCa trust;
-    ScopedConfig config;
-};
+class StandinHistoryTest : public StandinFixture {};
 
 }  // namespace
 
