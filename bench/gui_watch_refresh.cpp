@@ -46,6 +46,7 @@
 #include <wx/bitmap.h>
 
 #include "api/quotes/quote_parsers.h"
+#include "bench_clock.h"
 #include "app/main_frame.h"
 #include "core/thread_pool.h"
 #include "speech/sound_cues.h"
@@ -74,11 +75,7 @@ double ThreadUserMs() {
     return usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3;
 }
 
-double OwnThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+double OwnThreadCpuMs() { return ThreadCpuNs() / 1e6; }
 
 // The thread ids of the shared worker pool: one task per worker, each held until all have checked in.
 std::vector<pid_t> WorkerThreadIds() {

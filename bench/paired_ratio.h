@@ -1,26 +1,13 @@
 #pragma once
 // A path timed against its reference in one run: the two alternate in this thread's CPU time, so that
 // the rest of a busy machine shifts both alike, and the figures printed are medians over repetitions.
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <utility>
 #include <vector>
 
+#include "bench_clock.h"
+
 namespace bench {
-
-inline double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-inline double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 struct PairedFigure {
     double ratio = 0;        // median over the repetitions of (path time / reference time)
@@ -37,11 +24,11 @@ PairedFigure MeasurePaired(int repetitions, int runs, Prepare&& prepare, Path&& 
         double pathSeconds = 0, referenceSeconds = 0;
         for (int i = 0; i < runs; ++i) {
             prepare();
-            const double t0 = ThreadCpuSeconds();
+            const double t0 = ThreadCpuNs() * 1e-9;
             path();
-            const double t1 = ThreadCpuSeconds();
+            const double t1 = ThreadCpuNs() * 1e-9;
             reference();
-            const double t2 = ThreadCpuSeconds();
+            const double t2 = ThreadCpuNs() * 1e-9;
             pathSeconds += t1 - t0;
             referenceSeconds += t2 - t1;
         }
@@ -49,7 +36,7 @@ PairedFigure MeasurePaired(int repetitions, int runs, Prepare&& prepare, Path&& 
         pathMs.push_back(pathSeconds * 1e3 / runs);
         referenceMs.push_back(referenceSeconds * 1e3 / runs);
     }
-    return {Median(std::move(ratios)), Median(std::move(pathMs)), Median(std::move(referenceMs)), repetitions};
+    return {::Median(std::move(ratios)), ::Median(std::move(pathMs)), ::Median(std::move(referenceMs)), repetitions};
 }
 
 // "<what>: 1.23x <reference> (0.45 ms vs 0.37 ms CPU, medians of 7; goal <= 1.15)", and a second
