@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/vlbox.h>
 
+#include "platform/gui/atk_bridge.h"
 #include "speech/accessible.h"
 
 namespace {
@@ -117,6 +118,7 @@ void NameAccessibleAreas(wxWindow* window) {
         if (auto* text = dynamic_cast<wxStaticText*>(child)) {
             const wxString caption = CleanAccessibleName(text->GetLabel());
             if (!caption.empty()) pendingLabel = caption;
+            atk_bridge::KeepFromLabellingButtons(text);
         } else if (dynamic_cast<wxButton*>(child) || dynamic_cast<wxCheckBox*>(child)) {
             ApplyAccessibleName(child, child->GetLabel());
         } else if (auto* field = dynamic_cast<wxTextCtrl*>(child)) {

@@ -281,6 +281,20 @@ private:
         }
         if (found != expected)
             Add(where, "is named \"" + found + "\" but " + source + " gives \"" + expected + "\"");
+        // A screen reader reads a control's label relation before its name: a button or check box that
+        // a static text labels is heard as that text.
+        if (!IsLabelled(w)) return;
+        AtkRelationSet* relations = atk_object_ref_relation_set(accessible);
+        if (AtkRelation* labelled = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY)) {
+            GPtrArray* labels = atk_relation_get_target(labelled);
+            for (guint i = 0; i < labels->len; ++i) {
+                const std::string label = AtkName(ATK_OBJECT(g_ptr_array_index(labels, i)));
+                if (label != expected)
+                    Add(where, "is labelled by \"" + label + "\", which is read instead of " + source + " \"" +
+                                   expected + "\"");
+            }
+        }
+        g_object_unref(relations);
     }
 
     void CheckRows(wxWindow* list, GtkWidget* widget, int count, const std::function<std::string(int)>& rowText) {

@@ -802,6 +802,30 @@ void SetAccessKeyTarget(wxWindow* text, wxWindow* control) {
     KeepAccessKeyTarget(GTK_LABEL(label), nullptr, target);
 }
 
+namespace {
+
+// A button names itself: a text without an access key of its own that the toolkit hands to the button
+// created after it would be read in place of the button's text.
+void DropButtonTarget(GtkLabel* label, GParamSpec*, gpointer) {
+    GtkWidget* target = gtk_label_get_mnemonic_widget(label);
+    if (!target || !GTK_IS_BUTTON(target) || gtk_widget_get_ancestor(target, GTK_TYPE_COMBO_BOX)) return;
+    if (gtk_label_get_mnemonic_keyval(label) != GDK_KEY_VoidSymbol) return;
+    gtk_label_set_mnemonic_widget(label, nullptr);
+}
+
+}  // namespace
+
+void KeepFromLabellingButtons(wxWindow* text) {
+    GtkWidget* label = text ? static_cast<GtkWidget*>(text->GetHandle()) : nullptr;
+    if (!label || !GTK_IS_LABEL(label)) return;
+    static const char* const kWatched = "kq-drops-button-target";
+    if (!g_object_get_data(G_OBJECT(label), kWatched)) {
+        g_object_set_data(G_OBJECT(label), kWatched, GINT_TO_POINTER(1));
+        g_signal_connect(label, "notify::mnemonic-widget", G_CALLBACK(DropButtonTarget), nullptr);
+    }
+    DropButtonTarget(GTK_LABEL(label), nullptr, nullptr);
+}
+
 void ForgetWindow(wxWindow* window) {
     if (!window) return;
     auto& map = WidgetWindows();

@@ -40,6 +40,10 @@ void RelateText(wxWindow* text, wxWindow* control, TextRelation relation);
 // toolkit gave it (the one created after it, whatever that is).
 void SetAccessKeyTarget(wxWindow* text, wxWindow* control);
 
+// Buttons and check boxes read their own text: this static text, when it has no access key of its own,
+// never becomes the label of the button the toolkit hands it to (the one created after it).
+void KeepFromLabellingButtons(wxWindow* text);
+
 // The window is going away: forget its widget.
 void ForgetWindow(wxWindow* window);
 
