@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -55,14 +57,20 @@ bool IsTempFileOf(const std::string& entry, const std::string& name) {
 
 void RemoveStaleTempFiles(const std::vector<std::string>& paths) {
     namespace fs = std::filesystem;
+    // The files' names by folder: each folder is read once, however many of the files it holds.
+    std::map<std::string, std::vector<std::string>> namesByFolder;
     for (const std::string& path : paths) {
         const size_t slash = path.rfind('/');
         if (path.empty() || slash == std::string::npos || slash + 1 == path.size()) continue;
-        const std::string folder = path.substr(0, slash + 1);
-        const std::string name = path.substr(slash + 1);
+        namesByFolder[path.substr(0, slash + 1)].push_back(path.substr(slash + 1));
+    }
+    for (const auto& [folder, names] : namesByFolder) {
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-            if (!IsTempFileOf(it->path().filename().string(), name)) continue;
+            const std::string entry = it->path().filename().string();
+            const bool stale = std::any_of(names.begin(), names.end(),
+                                           [&entry](const std::string& name) { return IsTempFileOf(entry, name); });
+            if (!stale) continue;
             std::error_code statError;
             if (fs::is_regular_file(it->symlink_status(statError)) && !statError) ::unlink(it->path().c_str());
         }

@@ -245,7 +245,8 @@ void SortWatchStocks(std::vector<StockItem>& stocks, int32_t mode, const SortVal
     // Row numbers are sorted, not the keys with their texts, which a sort would move again and again.
     std::vector<uint32_t> order(keys.size());
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&keys, &less](uint32_t a, uint32_t b) { return less(keys[a], keys[b]); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys, &less](uint32_t a, uint32_t b) { return less(keys[a], keys[b]); });
     std::vector<StockItem> sorted;
     sorted.reserve(stocks.size());
     for (const uint32_t i : order) sorted.push_back(std::move(stocks[i]));

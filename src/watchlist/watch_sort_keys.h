@@ -1,8 +1,9 @@
 #pragma once
 // The quote-cache lookup of the watch sort. It gives exactly the answers of watch::FindQuoteInCache, but
 // through hash indexes of the cache's codes: a row's own code by one hash look-up rather than a walk down
-// the cache's tree, and a row whose code is not a key of the cache without a scan of the whole cache. The index lives as long as the cache and is kept from sort to sort: quotes change
-// on every refresh but the cache's codes rarely do, so it is rebuilt only when they have.
+// the cache's tree, and a row whose code is not a key of the cache without a scan of the whole cache.
+// The index lives as long as the cache and is kept from sort to sort: quotes change on every refresh
+// but the cache's codes rarely do, so it is rebuilt only when they have.
 #include <map>
 #include <string>
 #include <unordered_map>
