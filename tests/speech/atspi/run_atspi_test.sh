@@ -9,13 +9,14 @@ window=$1
 script=$2
 scratch=$3
 shift 3
+source "$(dirname "$0")/../../../scripts/lib/xvfb.sh"
 rm -rf "$scratch"
 mkdir -p "$scratch/home" "$scratch/run"
 chmod 700 "$scratch/run"
 
 Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true' EXIT
+trap 'stop_xvfb "$xvfb" "$(head -n 1 "$scratch/display" 2>/dev/null)"' EXIT
 for _ in $(seq 200); do
   [ -s "$scratch/display" ] && break
   kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start:"; cat "$scratch/xvfb.log"; exit 1; }
