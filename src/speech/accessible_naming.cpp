@@ -13,7 +13,6 @@
 #include <wx/textctrl.h>
 #include <wx/vlbox.h>
 
-#include "platform/gui/atk_bridge.h"
 #include "speech/accessible.h"
 
 namespace {
@@ -51,7 +50,7 @@ bool IsGenericName(const wxString& lowerName) {
     return false;
 }
 
-// Step 2 of the pass for one window: clean its own name; returns the cleaned text.
+// Cleans the window's own name and publishes it when it changed; returns the cleaned text.
 wxString CleanOwnName(wxWindow* window) {
     const wxString name = window->GetName();
     const wxString cleaned = CleanAccessibleName(name);
@@ -118,7 +117,6 @@ void NameAccessibleAreas(wxWindow* window) {
         if (auto* text = dynamic_cast<wxStaticText*>(child)) {
             const wxString caption = CleanAccessibleName(text->GetLabel());
             if (!caption.empty()) pendingLabel = caption;
-            atk_bridge::KeepFromLabellingButtons(text);
         } else if (dynamic_cast<wxButton*>(child) || dynamic_cast<wxCheckBox*>(child)) {
             ApplyAccessibleName(child, child->GetLabel());
         } else if (auto* field = dynamic_cast<wxTextCtrl*>(child)) {

@@ -19,8 +19,8 @@
 namespace {
 
 
-// Frame steps 1 to 3 of a showapi reply parser; the body when they pass, else nullptr after the
-// callback has been told.
+// The checks every showapi reply parser makes first (the reply's code when asked, a body, the body's own
+// return code); the body when they pass, else nullptr after the callback has been told.
 const rapidjson::Value* ShowapiBodyOrFail(const ApiResponse& response, bool checkReplyCode,
                                           const BoardLinesCallback& callback) {
     if (checkReplyCode && response.code != 0 && response.code != 200) {

@@ -628,6 +628,8 @@ void PublishWindow(wxWindow* window, bool publishName) {
         }
         PublishChoiceFocus(window->GetConnectWidget(), choiceName);
     }
+    // A text published with its window is kept from labelling the button created after it.
+    if (dynamic_cast<wxStaticText*>(window)) KeepFromLabellingButtons(window);
     // The first description change from "nothing" is not signalled; start from an empty text so
     // that announcements through the description are.
     if (!accessible->description) atk_object_set_description(accessible, "");

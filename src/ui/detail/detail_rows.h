@@ -26,8 +26,8 @@ std::string NormalizeDetailMarket(std::string_view market);
 // A fund code: "fd..." or six digits starting with 1 or 5 (exchange prefix and ".market" ignored).
 bool LooksLikeFundCode(std::string_view code);
 
-// Steps 1 and 2 of a rendering: drops placeholder rows, takes the first usable name and code rows
-// into name and code where those are still empty, and returns the other rows in order.
+// Before rows are shown: drops placeholder rows, takes the first usable name and code rows into name
+// and code where those are still empty, and returns the other rows in order.
 std::vector<QuoteDetailRow> FilterDetailRows(const std::vector<QuoteDetailRow>& rows, std::string& name,
                                              std::string& code);
 // The "股票" row put in front of the kept rows: "名称，代码000001", the name alone or the code alone;
