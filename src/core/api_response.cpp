@@ -311,14 +311,13 @@ bool ParseCodeText(const char* text, size_t size, int32_t& value) {
     return ec == std::errc() && stop == text + end;
 }
 
-// Whether a payload carries anything to show: an element of an array or a text, at any depth. Numbers,
-// flags and nulls alone are counts and defaults of an empty page.
-bool HoldsRecords(const rapidjson::Value& value, unsigned depth) {
+// `HoldsRecords` of a value `depth` levels down the document, which bounds the walk.
+bool HoldsRecordsBelow(const rapidjson::Value& value, unsigned depth) {
     if (value.IsString()) return value.GetStringLength() > 0;
     if (value.IsArray()) return !value.Empty();
     if (!value.IsObject() || depth >= kMaxJsonDepth) return false;
     for (const auto& member : value.GetObject()) {
-        if (HoldsRecords(member.value, depth + 1)) return true;
+        if (HoldsRecordsBelow(member.value, depth + 1)) return true;
     }
     return false;
 }
@@ -337,16 +336,23 @@ bool EnvelopeCode(const ApiResponse& response, int32_t& code) {
     if (!member->value.IsString()) return false;
     bool envelope = root.HasMember("data");
     for (const char* key : {"msg", "message", "mesage"}) envelope = envelope || root.HasMember(key);
-    return envelope && ParseCodeText(member->value.GetString(), member->value.GetStringLength(), code);
+    return envelope && ParseCodeText(member->value.GetString(), member->value.GetStringLength(), code) &&
+           code != 200;
+}
+
+bool HoldsRecords(const rapidjson::Value& value) { return HoldsRecordsBelow(value, 0); }
+
+std::string EnvelopeFailureWithoutRecords(const ApiResponse& response, bool recordsCame) {
+    int32_t code = 0;
+    if (recordsCame || !EnvelopeCode(response, code) || code == 0 || code == 200) return {};
+    return response.message.empty() ? std::string(kRequestFailed) : response.message;
 }
 
 std::string EnvelopeFailureWithoutData(const ApiResponse& response) {
-    int32_t code = 0;
-    if (!EnvelopeCode(response, code) || code == 0 || code == 200) return {};
+    if (!response.json || !response.json->IsObject()) return {};
     const rapidjson::Value& root = *response.json;
     auto data = root.FindMember("data");
-    if (data != root.MemberEnd() && HoldsRecords(data->value, 0)) return {};
-    return response.message.empty() ? std::string(kRequestFailed) : response.message;
+    return EnvelopeFailureWithoutRecords(response, data != root.MemberEnd() && HoldsRecords(data->value));
 }
 
 bool IsServerFailure(const ApiResponse& response) {

@@ -42,14 +42,21 @@ std::string FailureText(ApiResponse response, int32_t httpStatus);
 
 // The envelope's code: its integer "code" member, or a "code" text that holds an integer ("500") when the
 // root is an envelope (it also carries a message or "data"; a bare record's "code" text is a stock code).
-// False when the reply has no such code.
+// False when the reply has no such code. The text "200" is no such code: like any code that is no
+// integer, it leaves success to the HTTP status, under which it is the service's success.
 bool EnvelopeCode(const ApiResponse& response, int32_t& code);
 
-// The failure text of a reply whose envelope carries an error code (`EnvelopeCode`, not 0 or 200) and
-// data that holds no records: "data" missing or null, or holding no element of an array and no text at
-// any depth (`{"list":[]}`, `{"items":[],"total":0}`: counts and flags are no records). The envelope's
-// message, or "Request failed". Empty for every other reply, so a parser that uses data whatever the
-// code still does so where records came.
+// Whether a payload carries anything to show: an element of an array or a text, at any depth. Numbers,
+// flags and nulls alone are counts and defaults of an empty page (`{"list":[]}`, `{"items":[],"total":0}`).
+bool HoldsRecords(const rapidjson::Value& value);
+
+// The failure text of a reply whose envelope carries an error code (`EnvelopeCode`, not 0 or 200) when
+// no records came where its parser reads them: the envelope's message, or "Request failed". Empty for
+// every other reply, so a parser that uses records whatever the code still does so where they came.
+std::string EnvelopeFailureWithoutRecords(const ApiResponse& response, bool recordsCame);
+
+// The same for a parser that reads its records from the root's "data": "data" missing, or holding no
+// records (`HoldsRecords`).
 std::string EnvelopeFailureWithoutData(const ApiResponse& response);
 
 // Server failure: code -1, 408, 429, or 500 and above.

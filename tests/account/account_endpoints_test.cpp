@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 
 #include "account_test_util.h"
 #include "core/api_client.h"
@@ -334,6 +335,37 @@ TEST_F(AccountEndpoints, ChangePasswordAndNicknameWithTheToken) {
     EXPECT_EQ(nick.First().code, 200);
     ExpectJsonPost(server.Requests()[2], "PUT", "/api/v1/users/me/nickname", "{\"nickname\":\"新\\\"名\"}", token);
     EXPECT_EQ(accounts.FindUser("13800138000")->nickname, "新\"名");
+}
+
+// The service may send its code as text: "200" and "0" are successes of an authorized call, any other
+// text code fails as the integer would.
+TEST_F(AccountEndpoints, ACodeSentAsTextIsASuccessWhenItIs200OrZero) {
+    const int32_t id = accounts.AddUser("13800138000", "pw", "旧名");
+    const std::string token = accounts.IssueToken(id);
+    struct Case {
+        const char* body;
+        int32_t code;
+        const char* message;
+    } cases[] = {
+        {R"({"code":"200","msg":"成功","data":{"nickname":"新名"}})", 200, "成功"},
+        {R"({"code":"200","msg":"成功"})", 200, "成功"},
+        {R"({"code":"0","msg":"成功","data":{}})", 200, "成功"},
+        {R"({"code":"0","data":{}})", 200, "ok"},
+        {R"({"code":"500","msg":"内部错误"})", 400, "内部错误"},
+        {R"({"code":"401","msg":"invalid token","data":null})", 400, "invalid token"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        server.Reply("PUT", "/api/v1/users/me/nickname", {{200, c.body}});
+        Replies replies;
+        client->ChangeNickname(token, "新名", replies.Callback());
+        ApiResponse r = replies.First();
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.raw, c.body);
+    }
+    EXPECT_EQ(server.Requests().size(), std::size(cases));
+    for (const RecordedRequest& r : server.Requests()) EXPECT_EQ(r.Header("Authorization"), "Bearer " + token);
 }
 
 TEST_F(AccountEndpoints, ChangesWithoutAValidTokenAreRefused) {

@@ -156,6 +156,43 @@ TEST(Envelope, NormalizeMapsEnvelopeCodes) {
     EXPECT_EQ(textZero.message, "ok");
 }
 
+// A code sent as text: "0" and "200" are the service's success, under a good HTTP status (which decides
+// for "200", as for every code that is no integer); any other text fails as the integer would. The
+// authorized calls (`NormalizeResponseCode`), `FailureText` with the real status or with none, and
+// `EnvelopeFailureWithoutData` read it alike.
+TEST(Envelope, ACodeSentAsTextSucceedsWhenItIsZeroOr200) {
+    struct Case {
+        int status;
+        const char* body;
+        int32_t normalized;
+        const char* failure;
+    } cases[] = {
+        {200, R"({"code":"200","msg":"成功","data":[]})", 200, ""},
+        {200, R"({"code":"200","msg":"成功"})", 200, ""},
+        {200, R"({"code":" 200 ","message":"成功","data":{}})", 200, ""},
+        {200, R"({"code":"0","msg":"成功","data":[]})", 200, ""},
+        {200, R"({"code":"500","msg":"内部错误","data":[]})", 400, "内部错误"},
+        {200, R"({"code":"500","data":[]})", 400, kRequestFailed},
+        {200, R"({"code":"401","msg":"未登录","data":{"list":[]}})", 400, "未登录"},
+        // "200" leaves the verdict to the HTTP status.
+        {503, R"({"code":"200","msg":"服务繁忙","data":[]})", 503, "服务繁忙"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const ApiResponse reply = ParseApiResponse(Reply(c.status, c.body));
+        ApiResponse normalized = reply;
+        NormalizeResponseCode(normalized, c.status);
+        EXPECT_EQ(normalized.code, c.normalized);
+        EXPECT_EQ(normalized.message, reply.message);
+        EXPECT_EQ(FailureText(reply, c.status), c.failure);
+        EXPECT_EQ(FailureText(reply, 0), c.failure) << "the board parsers pass no status";
+        EXPECT_EQ(reply.code, c.status) << "a text code leaves the HTTP status in the reply";
+        // An envelope failure without records is exactly a failed code.
+        const bool failedCode = c.normalized == 400;
+        EXPECT_EQ(EnvelopeFailureWithoutData(reply), failedCode ? c.failure : "");
+    }
+}
+
 TEST(Envelope, ErrorTextPrefersMessageThenStatus) {
     HttpResult http = Reply(200, "{\"code\":500}");
     EXPECT_EQ(ErrorText(http, ParseApiResponse(http)), "HTTP 200");

@@ -2,6 +2,8 @@
 // failure, never as an empty list ("no data") or an empty record.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,12 +68,56 @@ Run Rows(void (*parse)(const ApiResponse&, const RowsCallback<Row>&)) {
     return Rows<Row>([parse](const ApiResponse& r, const RowsCallback<Row>& cb) { parse(r, cb); });
 }
 
+// Error replies without records, and what a parser that fails them with the envelope's text says.
+struct Body {
+    const char* body;
+    const char* error;
+};
+constexpr size_t kBodies = 8;
+constexpr Body kNoRecords[kBodies] = {
+    {R"({"code":500,"msg":"内部错误","data":[]})", "内部错误"},
+    {R"({"code":500,"msg":"内部错误","data":{}})", "内部错误"},
+    {R"({"code":500,"msg":"内部错误","data":null})", "内部错误"},
+    {R"({"code":500,"msg":"内部错误"})", "内部错误"},
+    {R"({"code":401,"msg":"未登录","data":{"list":[]}})", "未登录"},
+    {R"({"code":500,"msg":"内部错误","data":{"items":[],"total":0}})", "内部错误"},
+    {R"({"code":"500","msg":"内部错误"})", "内部错误"},
+    {R"({"code":"500","msg":"内部错误","data":[]})", "内部错误"},
+};
+
+// The text a parser fails each of kNoRecords with, in its order.
+using Texts = std::array<const char*, kBodies>;
+constexpr const char* kInner = "内部错误";
+constexpr const char* kLogin = "未登录";
+constexpr const char* kInvalid = "Invalid response";
+constexpr const char* kEmptyQuote = "empty quote";
+constexpr const char* kEmptyData = "Empty data";
+constexpr const char* kNoPicks = "智能选股数据为空";
+
+constexpr Texts All(const char* text) {
+    Texts texts{};
+    for (const char*& t : texts) t = text;
+    return texts;
+}
+
+// The envelope's message.
+constexpr Texts kEnvelopeText = {kInner, kInner, kInner, kInner, kLogin, kInner, kInner, kInner};
+// Without the item array: "Invalid response"; an empty one under an error code: the envelope's message.
+constexpr Texts kArrayElseInvalid = {kInner, kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, kInner};
+constexpr Texts kSmartPicksText = {kInner, kNoPicks, kNoPicks, kNoPicks, kNoPicks, kNoPicks, kNoPicks, kInner};
+// Posts stand in "data.items": only an empty one there is the envelope's failure.
+constexpr Texts kForumPostsText = {kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, kInner, kInvalid, kInvalid};
+// Where these parsers find no records, they fail with their own text whatever the envelope says.
+constexpr Texts kQuoteEmptyText = All(kEmptyQuote);
+constexpr Texts kEmptyDataText = All(kEmptyData);
+constexpr Texts kNoResultText = All(kInvalid);  // events stand in "result.data"
+
 struct ParserCase {
     const char* name;
     Run run;
-    // False for the few parsers of outside formats with an envelope rule of their own: they fail with
-    // their own text.
-    bool givesTheEnvelopeMessage = true;
+    // Null for the few parsers of outside formats with an envelope rule of their own: they fail with
+    // some text of their own.
+    const Texts* texts = &kEnvelopeText;
 };
 
 // Every parser that judges the envelope of a reply.
@@ -90,10 +136,11 @@ const std::vector<ParserCase>& Parsers() {
          }},
         {"quote field rows", Rows<QuoteDetailRow>([](const ApiResponse& r, const QuoteRowsCallback& cb) { ParseQuoteFieldRows(r, item, cb); })},
         {"quote detail rows", Rows<QuoteDetailRow>(ParseQuoteDetailRows)},
-        {"order book", Rows<QuoteDetailRow>(ParseFiveLevelQuote)},
+        {"order book", Rows<QuoteDetailRow>(ParseFiveLevelQuote), &kQuoteEmptyText},
         {"key-metric rows", Rows<QuoteDetailRow>([](const ApiResponse& r, const QuoteRowsCallback& cb) { ParseKeyMetricRows(r, item, cb); })},
         {"US quote rows",
-         Rows<QuoteDetailRow>([](const ApiResponse& r, const QuoteRowsCallback& cb) { ParseUsQuoteRows(r, item, "usAAPL", cb); })},
+         Rows<QuoteDetailRow>([](const ApiResponse& r, const QuoteRowsCallback& cb) { ParseUsQuoteRows(r, item, "usAAPL", cb); }),
+         &kQuoteEmptyText},
         {"realtime key metrics",
          [](const ApiResponse& r) {
              Outcome o;
@@ -103,7 +150,7 @@ const std::vector<ParserCase>& Parsers() {
              });
              return o;
          }},
-        {"batch quotes", Rows<RealtimeQuote>(ParseBatchQuotes), false},
+        {"batch quotes", Rows<RealtimeQuote>(ParseBatchQuotes), nullptr},
         {"whole-market snapshot",
          [](const ApiResponse& r) {
              Outcome o;
@@ -166,22 +213,22 @@ const std::vector<ParserCase>& Parsers() {
         {"strong stock pool", Rows<std::string>(ParseStrongStockPool)},
         {"sub-new stock pool", Rows<std::string>(ParseSubNewStockPool)},
         {"new stock list", Rows<std::string>([](const ApiResponse& r, const BoardLinesCallback& cb) { ParseNewStockList(r, 10, cb); })},
-        {"sector tree", Rows<HszgNode>(ParseSectorTree)},
-        {"stock sectors", Rows<HszgNode>(ParseStockSectors)},
+        {"sector tree", Rows<HszgNode>(ParseSectorTree), &kArrayElseInvalid},
+        {"stock sectors", Rows<HszgNode>(ParseStockSectors), &kArrayElseInvalid},
         {"sector members", Rows<StockItem>(ParseSectorMembers)},
         {"sector money flow", Rows<std::string>(ParseSectorMoneyFlow)},
-        {"connect daily deals", Rows<std::string>(ParseConnectDailyDeals), false},
-        {"north-south flow", Rows<std::string>(ParseNorthSouthFlow), false},
-        {"connect top trades", Rows<std::string>(ParseConnectTopTrades), false},
-        {"connect holdings", Rows<std::string>(ParseConnectHoldings), false},
-        {"connect constituents", Rows<std::string>(ParseConnectConstituents), false},
+        {"connect daily deals", Rows<std::string>(ParseConnectDailyDeals), nullptr},
+        {"north-south flow", Rows<std::string>(ParseNorthSouthFlow), nullptr},
+        {"connect top trades", Rows<std::string>(ParseConnectTopTrades), nullptr},
+        {"connect holdings", Rows<std::string>(ParseConnectHoldings), nullptr},
+        {"connect constituents", Rows<std::string>(ParseConnectConstituents), nullptr},
         {"screen options", Rows<std::string>(ParseScreenOptions)},
         {"stock signal", Rows<std::string>(ParseStockSignal)},
         {"signal templates", Rows<std::string>(ParseSignalTemplates)},
         {"hot stocks", Rows<std::string>(ParseHotStocks)},
         {"hot stock types", Rows<std::string>(ParseHotStockTypes)},
-        {"limit-up digest", Rows<std::string>(ParseLimitUpDigest)},
-        {"market chart", Rows<std::string>([](const ApiResponse& r, const BoardLinesCallback& cb) { ParseJqkaChartData(r, 10, cb); }), false},
+        {"limit-up digest", Rows<std::string>(ParseLimitUpDigest), &kArrayElseInvalid},
+        {"market chart", Rows<std::string>([](const ApiResponse& r, const BoardLinesCallback& cb) { ParseJqkaChartData(r, 10, cb); }), nullptr},
         {"institutional pool", Rows<StockPoolItem>(ParseInstitutionalStockPool)},
         {"smart picks",
          [](const ApiResponse& r) {
@@ -191,7 +238,7 @@ const std::vector<ParserCase>& Parsers() {
                  o.error = e;
              });
              return o;
-         }},
+         }, &kSmartPicksText},
         // News and company data
         {"news list", [](const ApiResponse& r) { return FromList(ParseNewsList(r, 20)); }},
         {"news detail", [](const ApiResponse& r) { return FromDetail(ParseNewsDetail(r)); }},
@@ -202,7 +249,7 @@ const std::vector<ParserCase>& Parsers() {
         {"financial statements", [](const ApiResponse& r) { return FromList(ParseFinancialStatements(r)); }},
         {"financial reports", [](const ApiResponse& r) { return FromList(ParseFinancialReports(r, 20)); }},
         {"forum home titles", [](const ApiResponse& r) { return FromList(ParseGubaHomeTitles(r)); }},
-        {"forum stock posts", [](const ApiResponse& r) { return FromList(ParseGubaStockPosts(r)); }},
+        {"forum stock posts", [](const ApiResponse& r) { return FromList(ParseGubaStockPosts(r)); }, &kForumPostsText},
         {"forum post",
          [](const ApiResponse& r) {
              GubaPostDetail detail;
@@ -225,7 +272,7 @@ const std::vector<ParserCase>& Parsers() {
              ParseArticleList(r, items, o.error);
              o.records = items.size();
              return o;
-         }},
+         }, &kEmptyDataText},
         {"macro articles",
          [](const ApiResponse& r) {
              std::vector<NewsItem> items;
@@ -233,44 +280,119 @@ const std::vector<ParserCase>& Parsers() {
              ParseMacroArticles(r, items, o.error);
              o.records = items.size();
              return o;
-         }, false},
-        {"stock reviews", [](const ApiResponse& r) { return FromList(ParseStockReviews(r, 20)); }},
+         }, nullptr},
+        {"stock reviews", [](const ApiResponse& r) { return FromList(ParseStockReviews(r, 20)); }, },
+        {"outside news feed", [](const ApiResponse& r) { return FromList(ParseSinaDataBySource(r, "a_share", 20)); }},
         {"company boards", [](const ApiResponse& r) { return FromList(ParseCompanyBoards(r)); }},
         {"stock express",
          [](const ApiResponse& r) {
              InfoText text = ParseStockExpress(r);
              return Outcome{text.error, text.text.empty() ? 0u : 1u};
-         }},
+         }, &kNoResultText},
     };
     return parsers;
 }
 
+// Each parser fails such a reply with the text it gives for that case: where it finds no place for its
+// records, its own text (the reply's message only where it says so); where the place is empty, the
+// envelope's message, else "Request failed".
 TEST(EnvelopeErrors, EveryParserReportsTheServiceFailureWhenNoRecordsCame) {
-    struct Body {
-        const char* body;
-        const char* error;
-    };
-    const Body bodies[] = {
-        {R"({"code":500,"msg":"内部错误","data":[]})", "内部错误"},
-        {R"({"code":500,"msg":"内部错误","data":{}})", "内部错误"},
-        {R"({"code":500,"msg":"内部错误","data":null})", "内部错误"},
-        {R"({"code":500,"msg":"内部错误"})", "内部错误"},
-        {R"({"code":401,"msg":"未登录","data":{"list":[]}})", "未登录"},
-        {R"({"code":500,"msg":"内部错误","data":{"items":[],"total":0}})", "内部错误"},
-        {R"({"code":"500","msg":"内部错误"})", "内部错误"},
-        {R"({"code":"500","msg":"内部错误","data":[]})", "内部错误"},
-    };
     for (const auto& parser : Parsers()) {
-        for (const Body& b : bodies) {
+        for (size_t i = 0; i < kBodies; ++i) {
+            const Body& b = kNoRecords[i];
             SCOPED_TRACE(std::string(parser.name) + " <- " + b.body);
             Outcome o = parser.run(Reply(b.body));
-            if (parser.givesTheEnvelopeMessage)
-                EXPECT_EQ(o.error, b.error);
+            if (parser.texts)
+                EXPECT_EQ(o.error, (*parser.texts)[i]);
             else
                 EXPECT_NE(o.error, "");
             EXPECT_EQ(o.records, 0u);
         }
     }
+    // The shared texts are those of a parser that simply passes the envelope on.
+    for (size_t i = 0; i < kBodies; ++i) EXPECT_STREQ(kEnvelopeText[i], kNoRecords[i].error);
+}
+
+const ParserCase& Parser(const char* name) {
+    for (const ParserCase& p : Parsers())
+        if (std::strcmp(p.name, name) == 0) return p;
+    ADD_FAILURE() << "no parser " << name;
+    return Parsers().front();
+}
+
+// Without a message, the text a parser gives where it finds no place for its records, or "Request failed"
+// where that place is empty.
+TEST(EnvelopeErrors, WithoutAMessageEachParserFailsWithItsOwnText) {
+    struct Case {
+        const char* parser;
+        const char* noPlace;  // {"code":500,"data":null}
+        const char* emptyPlace;  // {"code":500,"data":[]}
+    } cases[] = {
+        {"Sina K-lines", kInvalid, "Request failed"},
+        {"sector money flow", kInvalid, "Request failed"},
+        {"sector tree", kInvalid, "Request failed"},
+        {"limit-up digest", kInvalid, "Request failed"},
+        {"smart picks", kNoPicks, "Request failed"},
+        {"forum stock posts", kInvalid, kInvalid},
+        {"order book", kEmptyQuote, kEmptyQuote},
+        {"US quote rows", kEmptyQuote, kEmptyQuote},
+        {"article list", kEmptyData, kEmptyData},
+        {"stock express", kInvalid, kInvalid},
+        {"stock reviews", "获取失败", "获取失败"},
+        {"outside news feed", "获取失败", "获取失败"},
+        {"financial statements", "Request failed", "Request failed"},
+        {"sector members", "Request failed", "Request failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parser);
+        Outcome noPlace = Parser(c.parser).run(Reply(R"({"code":500,"data":null})"));
+        EXPECT_EQ(noPlace.error, c.noPlace);
+        EXPECT_EQ(noPlace.records, 0u);
+        Outcome emptyPlace = Parser(c.parser).run(Reply(R"({"code":500,"data":[]})"));
+        EXPECT_EQ(emptyPlace.error, c.emptyPlace);
+        EXPECT_EQ(emptyPlace.records, 0u);
+    }
+}
+
+// A parser that keeps its records outside the root's "data" reads them there under an error code too,
+// and an empty place there is the service's failure.
+TEST(EnvelopeErrors, RecordsAreLookedForWhereTheParserReadsThem) {
+    struct Case {
+        const char* parser;
+        const char* body;
+        size_t records;
+        const char* error;
+    } cases[] = {
+        {"order book", R"({"code":500,"msg":"x","pb":["10.5"],"vb":[300]})", 3, ""},
+        {"order book", R"({"code":"500","msg":"x","ps":[10.51]})", 2, ""},
+        {"order book", R"({"code":500,"msg":"x","pb":[],"vb":[],"ps":[],"vs":[]})", 0, "x"},
+        {"order book", R"({"code":0,"pb":[],"vb":[],"ps":[],"vs":[]})", 0, ""},
+        {"stock express", R"({"code":500,"msg":"x","result":{"data":[{"ai_content":{"Q":"q","A":"a"}}]}})", 1, ""},
+        {"stock express", R"({"code":500,"msg":"x","result":{"data":[]}})", 0, "x"},
+        {"stock express", R"({"code":0,"result":{"data":[]}})", 1, ""},  // 暂无数据
+        {"sector money flow", R"({"code":500,"msg":"x","list":[{"name":"半导体"}]})", 1, ""},
+        {"sector money flow", R"({"code":500,"msg":"x","list":[]})", 0, "x"},
+        {"sector money flow", R"({"code":500,"list":[]})", 0, "Request failed"},
+        {"Sina K-lines", R"({"code":500,"msg":"x","data":[{"day":"2024-01-02 09:31:00","close":"10.5"}]})", 1, ""},
+        {"forum stock posts", R"({"code":500,"msg":"x","data":{"items":[{"title":"t"}]}})", 1, ""},
+        {"smart picks", R"({"code":500,"msg":"x","data":[{"stock_code":"600000"}]})", 1, ""},
+        // Statement rows are figures: numbers alone are a row, read as data whatever the code.
+        {"financial statements", R"({"code":500,"msg":"x","data":{"revenue":1.5,"eps":0.3}})", 1, ""},
+        {"financial statements", R"({"code":"500","msg":"x","data":{"total_assets":12}})", 1, ""},
+        {"financial statements", R"({"code":500,"msg":"x","data":[{"revenue":1.5}]})", 1, ""},
+        {"financial statements", R"({"code":500,"msg":"x","data":{"page":{"total":3}}})", 0, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.parser) + " <- " + c.body);
+        Outcome o = Parser(c.parser).run(Reply(c.body));
+        EXPECT_EQ(o.error, c.error);
+        EXPECT_EQ(o.records, c.records);
+    }
+    // The row is the data as sent.
+    InfoList<FinancialRecord> rows =
+        ParseFinancialStatements(Reply(R"({"code":500,"msg":"x","data":{"revenue":1.5,"eps":0.3}})"));
+    ASSERT_EQ(rows.records.size(), 1u);
+    EXPECT_EQ(rows.records[0], (FinancialRecord{{"eps", "0.300000"}, {"revenue", "1.500000"}}));
 }
 
 TEST(EnvelopeErrors, WhatCountsAsAFailureWithoutData) {

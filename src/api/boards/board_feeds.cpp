@@ -44,11 +44,6 @@ int32_t LeadingInt(const char* text) {
 // Smart picks
 
 void ParseSmartPicks(const ApiResponse& response, const ApiClient::SmartPicksCallback& callback) {
-    // An error code without records is the service's failure, not an empty list.
-    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
-        callback(std::string(), 0, {}, failure);
-        return;
-    }
     if (!response.json || !response.json->IsObject()) {
         callback(std::string(), 0, {}, response.message.empty() ? std::string(kInvalidResponse) : response.message);
         return;
@@ -60,6 +55,11 @@ void ParseSmartPicks(const ApiResponse& response, const ApiClient::SmartPicksCal
     const rapidjson::Value* data = FindMemberValue(root, "data");
     if (!data || !data->IsArray()) {
         callback(asOf, 0, {}, "智能选股数据为空");
+        return;
+    }
+    // An error code with an empty array is the service's failure, not an empty list.
+    if (std::string failure = EnvelopeFailureWithoutRecords(response, HoldsRecords(*data)); !failure.empty()) {
+        callback(asOf, 0, {}, failure);
         return;
     }
     std::vector<ZnxgItem> items;
@@ -152,10 +152,6 @@ std::string SplitReasonText(const std::string& text, const std::string& startMar
 }
 
 void ParseLimitUpDigest(const ApiResponse& response, const BoardLinesCallback& callback) {
-    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
-        callback({}, failure);
-        return;
-    }
     if (!response.json) {
         callback({}, response.message);
         return;

@@ -25,14 +25,9 @@ int32_t IntMember(const rapidjson::Value& object, const char* key) {
 }
 
 // The item array of a sector reply: the root array, or the root's "data" array. Neither "list" nor
-// "data.items" is looked at; the envelope code is not asked.
+// "data.items" is looked at; the envelope code is asked only of an empty array.
 template <class Callback>
 const rapidjson::Value* SectorItems(const ApiResponse& response, const Callback& callback) {
-    // An error code without records is the service's failure, not an empty list or a missing one.
-    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
-        callback({}, failure);
-        return nullptr;
-    }
     if (!response.json) {
         callback({}, response.message);
         return nullptr;
@@ -42,6 +37,11 @@ const rapidjson::Value* SectorItems(const ApiResponse& response, const Callback&
     const rapidjson::Value* items = doc.IsArray() ? &doc : (data && data->IsArray() ? data : nullptr);
     if (!items) {
         callback({}, kInvalidResponse);
+        return nullptr;
+    }
+    // An error code with an empty array is the service's failure, not an empty list.
+    if (std::string failure = EnvelopeFailureWithoutRecords(response, HoldsRecords(*items)); !failure.empty()) {
+        callback({}, failure);
         return nullptr;
     }
     return items;
@@ -159,13 +159,14 @@ std::string SectorMoneyFlowPath(int page, int num, const std::string& sort, bool
 }
 
 void ParseSectorMoneyFlow(const ApiResponse& response, const BoardLinesCallback& callback) {
-    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
-        callback({}, failure);
-        return;
-    }
     const rapidjson::Value* items = GetDataArray(response);
     if (!items) {
         callback({}, response.message.empty() ? std::string(kInvalidResponse) : response.message);
+        return;
+    }
+    // An error code with an empty array, under "data" or "list", is the service's failure.
+    if (std::string failure = EnvelopeFailureWithoutRecords(response, HoldsRecords(*items)); !failure.empty()) {
+        callback({}, failure);
         return;
     }
     auto field = [](const rapidjson::Value& sector, const char* key) {

@@ -81,11 +81,6 @@ void DeliverArticles(const ApiResponse& reply, ArticleParser parse, const ApiCli
 }  // namespace
 
 bool ParseArticleList(const ApiResponse& reply, std::vector<NewsItem>& items, std::string& error) {
-    // The macro feed keeps its own envelope rule (its codes 200 and 20 are successes).
-    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) {
-        error = failure;
-        return false;
-    }
     return ReadArticles(reply, items, error, false);
 }
 

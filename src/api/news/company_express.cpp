@@ -64,10 +64,6 @@ InfoList<std::string> ParseCompanyBoards(const ApiResponse& reply) {
 
 InfoText ParseStockExpress(const ApiResponse& reply) {
     InfoText result;
-    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) {
-        result.error = failure;
-        return result;
-    }
     if (!reply.json || !reply.json->IsObject()) {
         result.error = reply.message.empty() ? std::string(kInvalidResponse) : reply.message;
         return result;
@@ -87,6 +83,11 @@ InfoText ParseStockExpress(const ApiResponse& reply) {
     const rapidjson::Value* events = news_json::ArrayMember(*body, "data");
     if (!events) {
         result.error = kInvalidResponse;
+        return result;
+    }
+    // The events are the records: an error code beside an empty list of them is the service's failure.
+    if (std::string failure = EnvelopeFailureWithoutRecords(reply, HoldsRecords(*events)); !failure.empty()) {
+        result.error = failure;
         return result;
     }
     std::vector<std::string> lines;

@@ -34,6 +34,20 @@ bool IsRefusal(const ApiResponse& reply) {
     return false;
 }
 
+// Whether an envelope's "data" brings table rows. A row is a set of figures: a flat object holding a
+// number is one even without any text, while counts beside an empty list ({"items":[],"total":0}) are
+// an empty page.
+bool DataHoldsRows(const rapidjson::Value& data) {
+    if (HoldsRecords(data)) return true;
+    if (!data.IsObject()) return false;
+    bool figure = false;
+    for (const auto& member : data.GetObject()) {
+        if (member.value.IsObject() || member.value.IsArray()) return false;
+        figure = figure || member.value.IsNumber();
+    }
+    return figure;
+}
+
 }  // namespace
 
 void FormatRecordValues(std::vector<FinancialRecord>& records, const rapidjson::Value& row) {
@@ -50,8 +64,9 @@ void FormatRecordValues(std::vector<FinancialRecord>& records, const rapidjson::
 InfoList<FinancialRecord> ParseFinancialStatements(const ApiResponse& reply) {
     InfoList<FinancialRecord> result;
     // A bare record may carry a "code" of its own (a stock code): only an envelope's data is judged.
-    const bool enveloped = reply.json && reply.json->IsObject() && reply.json->HasMember("data");
-    if (std::string failure = enveloped ? EnvelopeFailureWithoutData(reply) : std::string(); !failure.empty()) {
+    const rapidjson::Value* data = reply.json ? news_json::Member(*reply.json, "data") : nullptr;
+    if (std::string failure = data ? EnvelopeFailureWithoutRecords(reply, DataHoldsRows(*data)) : std::string();
+        !failure.empty()) {
         result.error = failure;
         return result;
     }

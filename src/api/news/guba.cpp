@@ -89,8 +89,11 @@ InfoList<GubaPost> ParseGubaHomeTitles(const ApiResponse& reply) {
 }
 
 InfoList<GubaPost> ParseGubaStockPosts(const ApiResponse& reply) {
-    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) return {{}, failure};
     const rapidjson::Value* items = reply.json ? GetDataItemsArray(*reply.json) : nullptr;
+    // An error code with an empty item array is the service's failure, not a forum without posts.
+    if (std::string failure = items ? EnvelopeFailureWithoutRecords(reply, HoldsRecords(*items)) : std::string();
+        !failure.empty())
+        return {{}, failure};
     return ReadPosts(reply, items, [](const rapidjson::Value& obj, GubaPost& post) {
         StringMember(obj, "code", post.code);
         StringMember(obj, "guba_code", post.guba_code);

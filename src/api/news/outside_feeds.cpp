@@ -12,13 +12,10 @@ namespace {
 
 constexpr const char* kNoData = "无数据";
 
-// Steps common to both readers: the reply code, then a JSON object root.
+// Steps common to both readers: the reply code, then a JSON object root. An error code sent as text
+// fails as the integer would where no records came.
 const rapidjson::Value* RootObject(const ApiResponse& reply, std::string& error) {
-    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) {
-        error = failure;
-        return nullptr;
-    }
-    if (reply.code != 0 && reply.code != 200) {
+    if ((reply.code != 0 && reply.code != 200) || !EnvelopeFailureWithoutData(reply).empty()) {
         error = reply.message.empty() ? "获取失败" : reply.message;
         return nullptr;
     }

@@ -121,12 +121,14 @@ void FailKlineReply(const ApiResponse& response, const std::string& reason, cons
 }
 
 void ParseSinaCnKline(const ApiResponse& response, const MinuteKlinesHandler& callback) {
-    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
-        callback({}, failure);
-        return;
-    }
     if (response.json) {
         if (const JsonValue* array = RootOrDataArray(*response.json)) {
+            // An error code with an empty array is the service's failure, not a day without bars.
+            std::string failure = EnvelopeFailureWithoutRecords(response, HoldsRecords(*array));
+            if (!failure.empty()) {
+                callback({}, failure);
+                return;
+            }
             callback(ReadSinaRows(*array), {});
             return;
         }

@@ -36,10 +36,6 @@ std::string LevelValue(const std::string& price, const std::string& volume) {
 }  // namespace
 
 void ParseFiveLevelQuote(const ApiResponse& response, const QuoteRowsCallback& callback) {
-    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
-        callback({}, failure);
-        return;
-    }
     if (!response.json) {
         callback({}, response.message.empty() ? std::string(kQuoteInvalidResponse) : response.message);
         return;
@@ -55,6 +51,12 @@ void ParseFiveLevelQuote(const ApiResponse& response, const QuoteRowsCallback& c
     const JsonValue* vs = RootArray(root, "vs");
     if (!pb && !vb && !ps && !vs) {
         callback({}, kQuoteEmpty);
+        return;
+    }
+    // Empty level arrays under an error code are the service's failure, not a book without orders.
+    const bool levels = (pb && !pb->Empty()) || (vb && !vb->Empty()) || (ps && !ps->Empty()) || (vs && !vs->Empty());
+    if (std::string failure = EnvelopeFailureWithoutRecords(response, levels); !failure.empty()) {
+        callback({}, failure);
         return;
     }
     std::vector<QuoteDetailRow> rows;

@@ -86,10 +86,6 @@ bool ApiClient::RequestUsQuote(const std::string& symbol, QuoteData& quote, std:
 
 void ParseUsQuoteRows(const ApiResponse& response, const StockItem& item, const std::string& symbol,
                       const QuoteRowsCallback& callback) {
-    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
-        callback({}, failure);
-        return;
-    }
     if (!response.json) {
         callback({}, MessageOrInvalid(response));
         return;

@@ -77,7 +77,7 @@ TEST(SmartPicks, Failures) {
     } cases[] = {
         {"data object", Reply(R"({"as_of":"t","count":4,"data":{}})"), "t", "智能选股数据为空"},
         {"data null", Reply(R"({"as_of":"t","data":null})"), "t", "智能选股数据为空"},
-        {"error envelope", Reply(R"({"code":500,"msg":"x"})"), "", "x"},
+        {"error envelope", Reply(R"({"code":500,"msg":"x"})"), "", "智能选股数据为空"},
         {"root array", Reply(R"([{"stock_code":"1"}])"), "", "Invalid response"},
         {"not JSON", Reply("<html>", 500), "", "服务器暂不可用"},
         {"transport", TransportFailure(), "", kHttpErrSend},

@@ -66,7 +66,7 @@ TEST(SectorReply, ItemArrayIsRootOrData) {
         {"data.list", Reply(R"({"data":{"list":[{"code":"a"}]}})"), 0, "Invalid response"},
         {"root list", Reply(R"({"list":[{"code":"a"}]})"), 0, "Invalid response"},
         {"error envelope with data", Reply(R"({"code":1,"msg":"x","data":[{"code":"a"}]})"), 1, ""},
-        {"error envelope, HTTP 500", Reply(R"({"code":500,"msg":"x"})", 500), 0, "x"},
+        {"error envelope, HTTP 500", Reply(R"({"code":500,"msg":"x"})", 500), 0, "Invalid response"},
         {"empty", Reply(R"({"data":[]})"), 0, ""},
         {"not JSON", Reply("<html>", 404), 0, "服务器返回数据格式异常"},
         {"transport", TransportFailure(), 0, kHttpErrSend},

@@ -38,7 +38,7 @@ TEST(ParseGubaPosts, HomeTitlesAndStockPosts) {
     EXPECT_EQ(stock.records[4].reply_count, "-2评");
     EXPECT_EQ(stock.records[5].link, "");
     EXPECT_EQ(ParseGubaStockPosts(Ok(R"({"data":{}})")).error, "Invalid response");
-    EXPECT_EQ(ParseGubaStockPosts(Ok(R"({"code":500,"msg":"内部错误"})")).error, "内部错误");
+    EXPECT_EQ(ParseGubaStockPosts(Ok(R"({"code":500,"msg":"内部错误"})")).error, "Invalid response");
     EXPECT_EQ(ParseGubaStockPosts(TransportFailure()).error, "发送请求失败或服务器无响应");
 }
 
