@@ -88,7 +88,7 @@ struct RoadCase {
 
 // Instruments the stand-in lists without quote fixtures of their own: 600123 (whole-market snapshot),
 // 比亚迪 (code list; only its order book and key metrics are fixtures), 上证50 (an index not listed), 中证500ETF
-// (fund ranking) and 美团-W (Hong Kong list).
+// (fund ranking), 美团-W (Hong Kong list), 贝特瑞 (Beijing list) and 中芯国际 (asked as a STAR stock).
 TEST_F(StandinQuoteRoads, EveryRoadAnswersForTheInstrumentWithOnePrice) {
     const std::vector<RoadCase> cases = {
         {"Shanghai 600123", Stock("sh", "600123"), "股票600123", "最新", "昨日收盘", true, true, true, true},
@@ -96,6 +96,8 @@ TEST_F(StandinQuoteRoads, EveryRoadAnswersForTheInstrumentWithOnePrice) {
         {"index 000016", Stock("index", "000016.SH"), "", "最新价", "前收盘价", false, false, false, true},
         {"fund 510500", Stock("fund", "510500"), "", "最新价", "前收盘价", false, true, true, false},
         {"Hong Kong 03690", Stock("hk", "03690"), "美团-W", "最新", "昨日收盘", false, true, true, false},
+        {"Beijing 835185", Stock("bj", "835185"), "", "最新价", "前收盘价", false, true, true, true},
+        {"STAR 688981", Stock("kc", "688981"), "", "最新价", "前收盘价", false, true, true, false},
     };
     for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.what);
