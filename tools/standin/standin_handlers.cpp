@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "standin/generated_replies.h"
+#include "standin/quote_replies.h"
 #include "standin/tencent_records.h"
 #include "support/account_server.h"
 
@@ -42,7 +43,8 @@ void InstallAccountService(StandinServer& server) {
 
     const std::string dir = server.fixturesDir();
     auto generated = std::make_shared<const GeneratedStockReplies>(dir);
-    server.Server("api").HandleOthers([accounts, dir, generated](const RecordedRequest& r) {
+    auto quotes = InstallQuoteReplies(server, generated);
+    server.Server("api").HandleOthers([accounts, dir, generated, quotes](const RecordedRequest& r) {
         // POST /standin/expire-login?phone=<phone>: the account's logins expire, so that the program's
         // next watchlist call meets the service's expired-login reply.
         if (r.path == "/standin/expire-login" && r.method == "POST") {
@@ -55,6 +57,7 @@ void InstallAccountService(StandinServer& server) {
         // An instrument without fixtures of its own is answered from the template instrument's.
         if (reply.status == 404) {
             if (std::optional<ScriptedReply> made = generated->Answer(r)) return *made;
+            if (std::optional<ScriptedReply> made = quotes->Answer(r)) return *made;
         }
         return reply;
     });
