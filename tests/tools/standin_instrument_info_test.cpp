@@ -68,7 +68,8 @@ class StandinInstrumentInfo : public StandinFixture {
 protected:
     StockInstrumentInfo Info(const StockItem& item) {
         auto [info, error] = Await<std::pair<StockInstrumentInfo, std::string>>([&](auto put) {
-            client.FetchInstrumentInfo(item, [put](const StockInstrumentInfo& i, const std::string& e) { put({i, e}); });
+            client.FetchInstrumentInfo(item,
+                                       [put](const StockInstrumentInfo& i, const std::string& e) { put({i, e}); });
         });
         EXPECT_EQ(error, "");
         return info;
@@ -84,14 +85,16 @@ protected:
     }
     std::vector<std::string> Boards(const std::string& code) {
         auto boards = Await<Listed<std::string>>([&](auto put) {
-            client.FetchCompanyBoards(code, [put](const std::vector<std::string>& n, const std::string& e) { put({n, e}); });
+            client.FetchCompanyBoards(code,
+                                      [put](const std::vector<std::string>& n, const std::string& e) { put({n, e}); });
         });
         EXPECT_EQ(boards.error, "");
         return boards.items;
     }
     std::vector<std::string> Sectors(const std::string& code) {
         auto nodes = Await<Listed<HszgNode>>([&](auto put) {
-            client.FetchStockSectors(code, [put](const std::vector<HszgNode>& n, const std::string& e) { put({n, e}); });
+            client.FetchStockSectors(code,
+                                     [put](const std::vector<HszgNode>& n, const std::string& e) { put({n, e}); });
         });
         EXPECT_EQ(nodes.error, "");
         std::vector<std::string> names;
@@ -171,7 +174,7 @@ TEST_F(StandinInstrumentInfo, EveryInformationRoadAnswersAboutTheInstrumentAsked
              ExpectOwnTexts(in, {page.items[0].title});
              auto report = Await<std::pair<NewsItem, std::string>>([&](auto put) {
                  client.FetchResearchDetail(page.items[0],
-                                              [put](const NewsItem& item, const std::string& e) { put({item, e}); });
+                                            [put](const NewsItem& item, const std::string& e) { put({item, e}); });
              });
              EXPECT_EQ(report.second, "");
              ExpectOwnTexts(in, {report.first.title});
@@ -186,7 +189,7 @@ TEST_F(StandinInstrumentInfo, EveryInformationRoadAnswersAboutTheInstrumentAsked
              ASSERT_FALSE(page.items.empty());
              auto article = Await<std::pair<NewsItem, std::string>>([&](auto put) {
                  client.FetchNewsDetail(page.items[0],
-                                          [put](const NewsItem& item, const std::string& e) { put({item, e}); });
+                                        [put](const NewsItem& item, const std::string& e) { put({item, e}); });
              });
              EXPECT_EQ(article.second, "");
              ExpectOwnTexts(in, {article.first.title, article.first.content});
@@ -203,7 +206,7 @@ TEST_F(StandinInstrumentInfo, EveryInformationRoadAnswersAboutTheInstrumentAsked
              ExpectOwnTexts(in, {posts.items[0].title, posts.items[0].link});
              auto post = Await<std::pair<GubaPostDetail, std::string>>([&](auto put) {
                  client.FetchGubaPostDetail(posts.items[0].link, 1, 10,
-                                              [put](const GubaPostDetail& d, const std::string& e) { put({d, e}); });
+                                            [put](const GubaPostDetail& d, const std::string& e) { put({d, e}); });
              });
              EXPECT_EQ(post.second, "");
              EXPECT_EQ(post.first.replies_error, "");
@@ -214,9 +217,9 @@ TEST_F(StandinInstrumentInfo, EveryInformationRoadAnswersAboutTheInstrumentAsked
          [&](const Instrument& in) {
              auto page = Await<Listed<AnnouncementItem>>([&](auto put) {
                  client.FetchNotices(in.code, 1, 20,
-                                       [put](const std::vector<AnnouncementItem>& items, int32_t, const std::string& e) {
-                                           put({items, e});
-                                       });
+                                     [put](const std::vector<AnnouncementItem>& items, int32_t, const std::string& e) {
+                                         put({items, e});
+                                     });
              });
              ASSERT_EQ(page.error, "");
              ASSERT_FALSE(page.items.empty());
@@ -227,7 +230,7 @@ TEST_F(StandinInstrumentInfo, EveryInformationRoadAnswersAboutTheInstrumentAsked
              }
              auto notice = Await<std::pair<AnnouncementItem, std::string>>([&](auto put) {
                  client.FetchNoticeDetail(page.items[0].art_code, in.code,
-                                            [put](const AnnouncementItem& a, const std::string& e) { put({a, e}); });
+                                          [put](const AnnouncementItem& a, const std::string& e) { put({a, e}); });
              });
              EXPECT_EQ(notice.second, "");
              EXPECT_EQ(notice.first.market, in.market);
