@@ -1,8 +1,10 @@
 #include "standin/generated_replies.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <vector>
 
@@ -18,12 +20,15 @@ namespace {
 constexpr const char* kStockTemplate = "600000";
 constexpr const char* kIndexTemplate = "000001";
 constexpr const char* kIndexHistory = "/api/stock/hsindex/history/";
+constexpr const char* kSectorsPrefix = "/api/stock/hszg/zg/";
 
 // How the figures of a reply follow the instrument.
 enum class Scaling {
     Company,  // company data and statements: every number by a factor from 0.5 to 1 (percentages stay below 100)
     Prices,   // bars, indicators, trades and capital flow: prices and amounts by the price factor
-    None,     // oscillators, news, announcements
+    None,     // oscillators, news, announcements, research, the forum
+    Instrument,  // static data: the previous close by the price factor, the price limits from it
+    Sectors,     // the boards the instrument belongs to: built from its code, not the template's
 };
 
 struct Family {
@@ -43,6 +48,14 @@ const Family kFamilies[] = {
     {"/api/stock/hsrl/zbjy/", Scaling::Prices},
     {"/api/sina/eastmoney/news/", Scaling::None},
     {"/api/sina/eastmoney/notices/", Scaling::None},
+    {"/api/sina/eastmoney/notice/", Scaling::None},
+    {"/api/sina/eastmoney/research/", Scaling::None},
+    {"/api/sina/eastmoney/guba/stock/", Scaling::None},
+    {"/api/sina/eastmoney/guba/post/", Scaling::None},
+    {"/api/sina/eastmoney/guba/replies/", Scaling::None},
+    {"/api/stock/hsstock/instrument/", Scaling::Instrument},
+    {kSectorsPrefix, Scaling::Sectors},
+    {"/api/sina/eastmoney/profile/", Scaling::Sectors},
 };
 
 // Members that count, date or rate rather than price: they keep the fixture's figures.
@@ -77,7 +90,14 @@ struct Rewrite {
     double factor = 1.0;
     std::vector<std::pair<std::string, std::string>> texts;  // fixture text -> the instrument's
     std::map<std::string, std::string> members;              // string members replaced whole, by key
+    std::string idSuffix;                                    // appended to the item ids (kIdKeys)
 };
+
+// The ids of news, research reports and announcements. A generated list gives its items the ids of the
+// template's with "_<code>" appended, so that opening one asks for the instrument's detail, not the
+// template's: "/api/sina/eastmoney/notice/AN202401021234_002594".
+const std::set<std::string> kIdKeys = {"article_code", "info_code", "art_code"};
+constexpr char kIdMark = '_';
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) return;
@@ -101,6 +121,7 @@ void RewriteValue(rapidjson::Value& value, const std::string& key, const Rewrite
         auto whole = rewrite.members.find(key);
         std::string text = whole != rewrite.members.end() ? whole->second : value.GetString();
         for (const auto& [from, to] : rewrite.texts) ReplaceAll(text, from, to);
+        if (!text.empty() && kIdKeys.count(key)) text += rewrite.idSuffix;
         value.SetString(text.c_str(), static_cast<rapidjson::SizeType>(text.size()), allocator);
     } else if (value.IsNumber() && key != "t") {
         if (rewrite.scaling == Scaling::None) return;
@@ -146,11 +167,162 @@ void ReadNames(const std::string& file, std::map<std::string, std::string>& name
     }
 }
 
+enum class Exchange { Shanghai, Shenzhen, Beijing, HongKong };
+
+Exchange ExchangeOf(const std::string& digits) {
+    if (digits.size() == 5) return Exchange::HongKong;
+    if (digits[0] == '6' || digits[0] == '5') return Exchange::Shanghai;
+    if (digits[0] == '4' || digits[0] == '8' || digits[0] == '9') return Exchange::Beijing;
+    return Exchange::Shenzhen;
+}
+
 std::string ExchangeName(const std::string& digits) {
-    if (digits.size() == 5) return "香港联合交易所";
-    if (digits[0] == '6' || digits[0] == '5') return "上海证券交易所";
-    if (digits[0] == '4' || digits[0] == '8' || digits[0] == '9') return "北京证券交易所";
+    switch (ExchangeOf(digits)) {
+        case Exchange::HongKong: return "香港联合交易所";
+        case Exchange::Shanghai: return "上海证券交易所";
+        case Exchange::Beijing: return "北京证券交易所";
+        case Exchange::Shenzhen: break;
+    }
     return "深圳证券交易所";
+}
+
+// The market word of the announcement service.
+std::string MarketWord(const std::string& digits) {
+    switch (ExchangeOf(digits)) {
+        case Exchange::HongKong: return "hk";
+        case Exchange::Shanghai: return "sh";
+        case Exchange::Beijing: return "bj";
+        case Exchange::Shenzhen: break;
+    }
+    return "sz";
+}
+
+// The one board every instrument of an exchange belongs to, as the board lists name it ({code, name});
+// the template's own boards (its industry, its concepts) would be wrong for another company.
+std::pair<std::string, std::string> ExchangeBoard(const std::string& digits) {
+    switch (ExchangeOf(digits)) {
+        case Exchange::HongKong: return {"", "港股"};
+        case Exchange::Shanghai: return {"dq001", "上海板块"};
+        case Exchange::Beijing: return {"diyu_bj", "北京板块"};
+        case Exchange::Shenzhen: break;
+    }
+    return {"dq002", "深圳板块"};
+}
+
+// The daily price limit: 20 % on the growth boards, 30 % in Beijing, 10 % elsewhere.
+double PriceLimit(const std::string& digits) {
+    if (ExchangeOf(digits) == Exchange::Beijing) return 0.3;
+    if (digits.rfind("300", 0) == 0 || digits.rfind("301", 0) == 0 || digits.rfind("688", 0) == 0 ||
+        digits.rfind("689", 0) == 0) {
+        return 0.2;
+    }
+    return 0.1;
+}
+
+std::string ToJson(const rapidjson::Value& value) {
+    rapidjson::StringBuffer out;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(out);
+    value.Accept(writer);
+    return std::string(out.GetString(), out.GetSize());
+}
+
+void SetText(rapidjson::Value& object, const char* key, const std::string& text,
+             rapidjson::Document::AllocatorType& allocator) {
+    rapidjson::Value value(text.c_str(), static_cast<rapidjson::SizeType>(text.size()), allocator);
+    auto member = object.FindMember(key);
+    if (member != object.MemberEnd()) {
+        member->value = value;
+    } else {
+        object.AddMember(rapidjson::Value(key, allocator), value, allocator);
+    }
+}
+
+// The boards of an instrument ({code, name}): those of its own sector list when a fixture has one,
+// otherwise its exchange's board.
+std::vector<std::pair<std::string, std::string>> Boards(const std::string& fixtures, const std::string& digits) {
+    RecordedRequest request;
+    request.method = "GET";
+    request.path = kSectorsPrefix + digits;
+    request.target = request.path;
+    const ScriptedReply fixture = StandinServer::FixtureReply(fixtures, "api", request);
+    std::vector<std::pair<std::string, std::string>> boards;
+    rapidjson::Document doc;
+    if (fixture.status == 200 && !doc.Parse(fixture.body.c_str(), fixture.body.size()).HasParseError() &&
+        doc.IsObject() && doc.HasMember("data") && doc["data"].IsArray()) {
+        for (const auto& row : doc["data"].GetArray()) {
+            if (row.IsObject() && row.HasMember("code") && row["code"].IsString() && row.HasMember("name") &&
+                row["name"].IsString()) {
+                boards.emplace_back(row["code"].GetString(), row["name"].GetString());
+            }
+        }
+        return boards;
+    }
+    boards.push_back(ExchangeBoard(digits));
+    return boards;
+}
+
+// The sector list (hszg/zg) and the company boards (profile) of an instrument, the same boards in both.
+std::string SectorsBody(const std::string& fixtures, const std::string& path, const std::string& digits,
+                        const std::string& name) {
+    const auto boards = Boards(fixtures, digits);
+    rapidjson::Document doc(rapidjson::kObjectType);
+    auto& a = doc.GetAllocator();
+    doc.AddMember("code", 0, a);
+    if (path.rfind(kSectorsPrefix, 0) == 0) {
+        rapidjson::Value list(rapidjson::kArrayType);
+        for (const auto& [code, board] : boards) {
+            if (code.empty()) continue;  // a board the sector lists do not carry
+            rapidjson::Value row(rapidjson::kObjectType);
+            SetText(row, "code", code, a);
+            SetText(row, "name", board, a);
+            list.PushBack(row, a);
+        }
+        doc.AddMember("data", list, a);
+    } else {
+        // The first board stands as the company's industry, the others as its concept boards.
+        rapidjson::Value base(rapidjson::kObjectType);
+        SetText(base, "board_name", boards.empty() ? std::string() : boards.front().second, a);
+        SetText(base, "company_name", name, a);
+        rapidjson::Value concepts(rapidjson::kArrayType);
+        for (size_t i = 1; i < boards.size(); ++i) {
+            rapidjson::Value row(rapidjson::kObjectType);
+            SetText(row, "board_name", boards[i].second, a);
+            concepts.PushBack(row, a);
+        }
+        rapidjson::Value data(rapidjson::kObjectType);
+        data.AddMember("baseinfo", base, a);
+        data.AddMember("concept_boards", concepts, a);
+        doc.AddMember("data", data, a);
+    }
+    return ToJson(doc);
+}
+
+// Static data of the instrument: its exchange word, the previous close moved by the price factor as its bars
+// are, and the price limits taken from that close. Share counts stay the template's, as the capital
+// statement's do.
+std::string InstrumentBody(const std::string& body, const std::string& digits, const std::string& suffix,
+                           double priceFactor) {
+    rapidjson::Document doc;
+    doc.Parse(body.c_str(), body.size());
+    if (doc.HasParseError() || !doc.IsObject()) return body;
+    rapidjson::Value* data = &doc;
+    if (auto it = doc.FindMember("data"); it != doc.MemberEnd() && it->value.IsObject()) data = &it->value;
+    auto& a = doc.GetAllocator();
+    std::string exchange = suffix;
+    for (char& c : exchange) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!exchange.empty()) SetText(*data, "ei", exchange, a);
+    auto close = data->FindMember("pc");
+    if (close != data->MemberEnd() && close->value.IsNumber()) {
+        const double pc = RoundTo(close->value.GetDouble() * priceFactor, 2);
+        const double limit = PriceLimit(digits);
+        close->value.SetDouble(pc);
+        // A hair above the half cent so that 7.865 rounds up as the exchange does.
+        for (const auto& [key, sign] : {std::pair{"up", 1.0}, std::pair{"dp", -1.0}}) {
+            auto member = data->FindMember(key);
+            if (member != data->MemberEnd()) member->value.SetDouble(RoundTo(pc * (1.0 + sign * limit) + 1e-9, 2));
+        }
+    }
+    return ToJson(doc);
 }
 
 }  // namespace
@@ -160,6 +332,15 @@ GeneratedStockReplies::GeneratedStockReplies(std::string fixturesDir) : fixtures
     for (const char* list : {"hslt/list", "bj/list/all", "fd/list/all", "hk/list/all"}) {
         ReadNames(lists + list + "/GET.json", stockNames);
     }
+    // Then the board member lists, and the whole-market snapshot for the instruments nothing else names.
+    std::vector<std::string> boards;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(lists + "hszg/gg", error)) {
+        boards.push_back(entry.path().string() + "/GET.json");
+    }
+    std::sort(boards.begin(), boards.end());
+    for (const std::string& board : boards) ReadNames(board, stockNames);
+    ReadNames(fixtures + "/api/cw/GET.json", stockNames);
     ReadNames(lists + "hsindex/list/GET.json", indexNames);
 }
 
@@ -180,6 +361,14 @@ std::optional<ScriptedReply> GeneratedStockReplies::Answer(const RecordedRequest
     std::string digits, suffix;
     bool found = false;
     for (std::string& segment : segments) {
+        // The detail of an item of a generated list: "<template's id>_<code>".
+        const size_t mark = segment.rfind(kIdMark);
+        if (mark != std::string::npos && mark > 0 && ParseCodeSegment(segment.substr(mark + 1), digits, suffix)) {
+            if (digits == templateCode) return std::nullopt;
+            segment.resize(mark);
+            found = true;
+            break;
+        }
         if (!ParseCodeSegment(segment, digits, suffix)) continue;
         if (digits == templateCode) return std::nullopt;  // the template itself: a missing fixture stays missing
         const bool upper = !suffix.empty() && std::isupper(static_cast<unsigned char>(suffix[0]));
@@ -195,17 +384,30 @@ std::optional<ScriptedReply> GeneratedStockReplies::Answer(const RecordedRequest
     ScriptedReply reply = StandinServer::FixtureReply(fixtures, "api", templateRequest);
     if (reply.status != 200) return std::nullopt;
 
-    const auto& names = index ? indexNames : stockNames;
-    auto named = names.find(digits);
-    const std::string name = named != names.end() ? named->second : digits;
-    const uint32_t hash = CodeHash(digits);
-    Rewrite rewrite;
-    rewrite.scaling = family->scaling;
-    rewrite.factor = family->scaling == Scaling::Company ? 0.5 + static_cast<double>(hash % 51) / 100.0
-                                                         : 0.4 + static_cast<double>(hash % 361) / 100.0;
-    if (!index) {
-        rewrite.texts = {{"上海浦东发展银行股份有限公司", name}, {"浦发银行", name}, {kStockTemplate, digits}};
+    // A code that names no stock may name an index (its forum, say).
+    std::string name = digits;
+    for (const auto* names : index ? std::vector{&indexNames} : std::vector{&stockNames, &indexNames}) {
+        if (auto named = names->find(digits); named != names->end()) {
+            name = named->second;
+            break;
+        }
     }
+    if (family->scaling == Scaling::Sectors) {
+        reply.body = SectorsBody(fixtures, request.path, digits, name);
+        return reply;
+    }
+    const uint32_t hash = CodeHash(digits);
+    const double priceFactor = 0.4 + static_cast<double>(hash % 361) / 100.0;
+    Rewrite rewrite;
+    rewrite.scaling = family->scaling == Scaling::Instrument ? Scaling::None : family->scaling;
+    rewrite.factor = family->scaling == Scaling::Company ? 0.5 + static_cast<double>(hash % 51) / 100.0 : priceFactor;
+    if (!index) {
+        // The forum's titles call the template by its short name.
+        rewrite.texts = {{"上海浦东发展银行股份有限公司", name}, {"浦发银行", name}, {"浦发", name},
+                         {kStockTemplate, digits}};
+    }
+    if (request.path.rfind("/api/sina/eastmoney/notice", 0) == 0) rewrite.members = {{"market", MarketWord(digits)}};
+    if (!index) rewrite.idSuffix = std::string(1, kIdMark) + digits;
     if (request.path.rfind("/api/stock/hscp/gsjj/", 0) == 0) {
         // The template's own company facts would mislead about another company.
         const std::string demo = "演示数据";
@@ -216,5 +418,6 @@ std::optional<ScriptedReply> GeneratedStockReplies::Answer(const RecordedRequest
                            {"bscope", demo}};
     }
     reply.body = RewriteBody(reply.body, rewrite);
+    if (family->scaling == Scaling::Instrument) reply.body = InstrumentBody(reply.body, digits, suffix, priceFactor);
     return reply;
 }

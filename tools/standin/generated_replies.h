@@ -1,9 +1,11 @@
 #pragma once
 // Replies for instruments that have no fixture of their own. The stand-in keeps a full set of per-stock
-// fixtures (company data pages, statements, bars and indicators, capital flow, trades, news and
-// announcements) for 600000 only, and bar histories for the index 000001.SH. A request of those
-// families for another instrument is answered from that fixture, rewritten for the instrument: its name
-// and code in the texts, its prices and amounts scaled by factors drawn from its code. The reply has the
+// fixtures (company data pages, statements, bars and indicators, capital flow, trades, news,
+// announcements, research reports, the forum and the instrument's static data) for 600000 only, and bar
+// histories for the index 000001.SH. A request of those families for another instrument is answered from
+// that fixture, rewritten for the instrument: its name and code in the texts, its market in its
+// announcements, its prices and amounts scaled by factors drawn from its code. Its boards (sector list and
+// company profile) are those of its own sector fixture, or else its exchange's board. The reply has the
 // fixture's format and the same code always gets the same figures.
 #include <map>
 #include <optional>
