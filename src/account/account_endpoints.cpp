@@ -46,14 +46,14 @@ void ApiClient::BindHardwareCode(int32_t /*userId*/, const std::string& /*token*
 void ApiClient::SendSmsCode(const std::string& phone, JsonCallback callback) {
     PostAuthorizedPost(AccountUrl("/api/v1/auth/send-sms-code"),
                        JsonTextObject({{"phone", phone}, {"clientType", "mobile"}}), JsonAuthHeaders({}),
-                       std::move(callback));
+                       std::move(callback), CallKind::Read);
 }
 
 void ApiClient::VerifySmsCode(const std::string& phone, const std::string& challengeId, const std::string& smsCode,
                               JsonCallback callback) {
     PostAuthorizedPost(AccountUrl("/api/v1/auth/verify-sms-code"),
                        JsonTextObject({{"phone", phone}, {"challengeId", challengeId}, {"code", smsCode}}),
-                       JsonAuthHeaders({}), std::move(callback));
+                       JsonAuthHeaders({}), std::move(callback), CallKind::Read);
 }
 
 void ApiClient::RegisterAccount(const std::string& phone, const std::string& password, const std::string& nickname,
@@ -75,7 +75,8 @@ void ApiClient::ResetPassword(const std::string& phone, const std::string& secur
     std::string body = JsonTextObject({{"phone", phone}, {"securityAnswer", securityAnswer}});
     std::string headers = JsonAuthHeaders({});
     PostTask([this, body = std::move(body), headers = std::move(headers), newPassword,
-              callback = std::move(callback)] { RequestForgotPassword(body, headers, newPassword, callback); });
+              callback = std::move(callback)] { RequestForgotPassword(body, headers, newPassword, callback); },
+             CallKind::Write);
 }
 
 void ApiClient::RequestForgotPassword(const std::string& forgotBody, const std::string& headers,
@@ -114,7 +115,8 @@ void ApiClient::ChangePassword(const std::string& token, const std::string& oldP
     std::string url = AccountUrl("/api/v1/users/me/password");
     std::string headers = JsonAuthHeaders(token);
     PostTask([this, url = std::move(url), body = std::move(body), headers = std::move(headers),
-              callback = std::move(callback)] { RequestAccountPut(url, body, headers, callback); });
+              callback = std::move(callback)] { RequestAccountPut(url, body, headers, callback); },
+             CallKind::Write);
 }
 
 void ApiClient::ChangeNickname(const std::string& token, const std::string& nickname, JsonCallback callback) {
@@ -122,7 +124,8 @@ void ApiClient::ChangeNickname(const std::string& token, const std::string& nick
     std::string url = AccountUrl("/api/v1/users/me/nickname");
     std::string headers = JsonAuthHeaders(token);
     PostTask([this, url = std::move(url), body = std::move(body), headers = std::move(headers),
-              callback = std::move(callback)] { RequestAccountPut(url, body, headers, callback); });
+              callback = std::move(callback)] { RequestAccountPut(url, body, headers, callback); },
+             CallKind::Write);
 }
 
 void ApiClient::RequestAccountPut(const std::string& url, const std::string& body, const std::string& headers,

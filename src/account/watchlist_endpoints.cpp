@@ -127,7 +127,7 @@ void ApiClient::AddWatchItem(int32_t /*userId*/, const std::string& token, const
                              const std::string& name, JsonCallback callback) {
     PostTask([this, token, code, name, callback = std::move(callback)] {
         RequestAddWatchItem(token, code, name, callback);
-    });
+    }, CallKind::Write);
 }
 
 void ApiClient::RequestAddWatchItem(const std::string& token, const std::string& code, const std::string& name,
@@ -148,7 +148,8 @@ void ApiClient::RequestAddWatchItem(const std::string& token, const std::string&
 
 void ApiClient::RemoveWatchItem(int32_t /*userId*/, const std::string& token, const std::string& code,
                                 JsonCallback callback) {
-    PostTask([this, token, code, callback = std::move(callback)] { RequestRemoveWatchItem(token, code, callback); });
+    PostTask([this, token, code, callback = std::move(callback)] { RequestRemoveWatchItem(token, code, callback); },
+             CallKind::Write);
 }
 
 void ApiClient::RequestRemoveWatchItem(const std::string& token, const std::string& code,
@@ -186,23 +187,27 @@ void ApiClient::RequestWatchItemExists(const std::string& token, const std::stri
 
 void ApiClient::MoveWatchItemUp(int32_t /*userId*/, const std::string& token, const std::string& code,
                                 JsonCallback callback) {
-    PostTask([this, token, code, callback = std::move(callback)] { RequestMoveWatchItemUp(token, code, callback); });
+    PostTask([this, token, code, callback = std::move(callback)] { RequestMoveWatchItemUp(token, code, callback); },
+             CallKind::Write);
 }
 
 void ApiClient::MoveWatchItemDown(int32_t /*userId*/, const std::string& token, const std::string& code,
                                   JsonCallback callback) {
-    PostTask([this, token, code, callback = std::move(callback)] { RequestMoveWatchItemDown(token, code, callback); });
+    PostTask([this, token, code, callback = std::move(callback)] { RequestMoveWatchItemDown(token, code, callback); },
+             CallKind::Write);
 }
 
 void ApiClient::MoveWatchItemToTop(int32_t /*userId*/, const std::string& token, const std::string& code,
                                    JsonCallback callback) {
-    PostTask([this, token, code, callback = std::move(callback)] { RequestMoveWatchItemToTop(token, code, callback); });
+    PostTask([this, token, code, callback = std::move(callback)] { RequestMoveWatchItemToTop(token, code, callback); },
+             CallKind::Write);
 }
 
 void ApiClient::MoveWatchItemToBottom(int32_t /*userId*/, const std::string& token, const std::string& code,
                                       JsonCallback callback) {
     PostTask(
-        [this, token, code, callback = std::move(callback)] { RequestMoveWatchItemToBottom(token, code, callback); });
+        [this, token, code, callback = std::move(callback)] { RequestMoveWatchItemToBottom(token, code, callback); },
+        CallKind::Write);
 }
 
 void ApiClient::RequestMoveWatchItemUp(const std::string& token, const std::string& code,
@@ -237,7 +242,7 @@ void ApiClient::MoveWatchItemToCategory(int32_t /*userId*/, const std::string& t
                                         int32_t categoryId, JsonCallback callback) {
     PostTask([this, token, code, categoryId, callback = std::move(callback)] {
         RequestMoveWatchItemToCategory(token, code, categoryId, callback);
-    });
+    }, CallKind::Write);
 }
 
 void ApiClient::MoveWatchItemToDefaultCategory(int32_t userId, const std::string& token, const std::string& code,
@@ -271,6 +276,9 @@ void ApiClient::RequestMoveWatchItemToCategory(const std::string& token, const s
         if (refiled.code != 200) {
             // The old entry is gone and the new one was refused: file the stock back where it was, so a
             // failed move never drops it from the watchlist. The caller still hears that the move failed.
+            // The move's budget may be what refused it, and the client may be closing: the restore has a
+            // budget of its own and is sent whatever happens to the client.
+            SeparateCallBudget restoreBudget(SeparateCallBudget::OnClose::RunOn);
             int32_t home = item.categoryId;
             if (home <= 0) {
                 home = RequestDefaultCategoryId(token);

@@ -97,8 +97,6 @@ MainFrame::MainFrame()
 MainFrame::~MainFrame() {
     closing.exchange(true);
     lifetimeToken.reset();
-    // Stops the exchanges in flight and drops their callbacks before any member of the frame goes.
-    apiClient.Shutdown();
     alertTimer.Stop();
     broadcastTimer.Stop();
     watchRefreshTimer.Stop();
@@ -108,7 +106,13 @@ MainFrame::~MainFrame() {
     periodicTimer.Stop();
     RemoveTrayIcon();
     apiClient.SetStatusListener(nullptr);
+    // The keys go back to the desktop before the wait below, which may last a while.
     if (hotKeys) hotKeys->UnregisterAll();
+    // Stops the reads in flight and drops every callback before any other member of the frame goes. A
+    // write the user asked for (a watchlist change, an account change) first runs to its end within its
+    // budget, or a move cut off half-way could drop a stock from the watchlist: the window is hidden and
+    // the instance lock released, so nobody waits for it, and the program ends when the last write ends.
+    apiClient.Shutdown();
     UnloadBoyCtrl();
     UnloadZdsrApi();
     dialogInitFilter.reset();

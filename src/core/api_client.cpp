@@ -23,20 +23,60 @@ bool ShouldRetryExchange(const HttpResult& r) {
     return HttpCallTimeLeft() > std::chrono::milliseconds(kRetryPauseMs);
 }
 
+namespace {
+
+// The task this worker runs: the liveness flag of its client, and whether it is a write.
+struct RunningTask {
+    const std::atomic<bool>* clientAlive = nullptr;
+    bool write = false;
+};
+thread_local RunningTask runningTask;
+
+class RunningTaskScope {
+public:
+    explicit RunningTaskScope(RunningTask task) : previous(runningTask) { runningTask = task; }
+    ~RunningTaskScope() { runningTask = previous; }
+    RunningTaskScope(const RunningTaskScope&) = delete;
+    RunningTaskScope& operator=(const RunningTaskScope&) = delete;
+
+private:
+    RunningTask previous;
+};
+
+HttpCallLimits SeparateLimits(SeparateCallBudget::OnClose onClose) {
+    std::shared_ptr<const std::atomic<bool>> keepGoing;
+    if (onClose == SeparateCallBudget::OnClose::Stop)
+        if (const HttpCallLimits* current = CurrentHttpCall()) keepGoing = current->keepGoing;
+    return {std::chrono::steady_clock::now() + std::chrono::milliseconds(GetHttpDeadlineMs()), keepGoing};
+}
+
+}  // namespace
+
+bool CallbackStillWanted() { return !runningTask.clientAlive || runningTask.clientAlive->load(); }
+
+SeparateCallBudget::SeparateCallBudget(OnClose onClose) : scope(SeparateLimits(onClose)) {}
+
 ApiClient::ApiClient() : alive(std::make_shared<std::atomic<bool>>(true)) {}
 
 ApiClient::~ApiClient() { Shutdown(); }
 
 void ApiClient::Shutdown() {
-    // The exchanges of running tasks see the flag within a moment and stop; their callbacks are dropped,
-    // so nothing reaches a window that is going away. The wait is then for the tasks' last steps only.
+    // The exchanges of running reads see the flag within a moment and stop; every callback is dropped,
+    // so nothing reaches a window that is going away. Writes the user asked for go on to their end
+    // within their budget, or a stock could vanish from the watchlist half-way through a move: the
+    // wait is for them and for the reads' last steps.
     alive->store(false);
     std::unique_lock<std::mutex> lock(inFlightMutex);
     inFlightDone.wait(lock, [this] { return inFlight.load() <= 0; });
 }
 
-void ApiClient::PostTask(std::function<void()> task) {
+void ApiClient::PostTask(std::function<void()> task, CallKind kind) {
     if (!task) return;
+    // A step of a running write belongs to that write, whenever it is posted.
+    const bool stepOfWrite = runningTask.write && runningTask.clientAlive == alive.get();
+    const bool write = kind == CallKind::Write || stepOfWrite;
+    // A write asked for after the close is not sent: nobody asked for it while the program was open.
+    if (write && !stepOfWrite && !alive->load()) return;
     // Counted and released under inFlightMutex, so the destructor cannot return while a finished
     // task is still about to touch the mutex or the condition.
     auto release = [this] {
@@ -55,12 +95,14 @@ void ApiClient::PostTask(std::function<void()> task) {
     // Posted from inside a call (a follow-up or the next step of a chain): the same call, the same budget.
     std::optional<std::chrono::steady_clock::time_point> callDeadline;
     if (const HttpCallLimits* current = CurrentHttpCall()) callDeadline = current->deadline;
-    auto wrapper = [flag, release, callDeadline, task = std::move(task)]() {
+    auto wrapper = [flag, release, callDeadline, write, task = std::move(task)]() {
         Releaser releaser{release};
-        if (!flag->load()) return;
+        if (!write && !flag->load()) return;
+        // A write's exchanges are not stopped by the close; its budget still bounds them.
         HttpCallScope call({callDeadline.value_or(std::chrono::steady_clock::now() +
                                                   std::chrono::milliseconds(GetHttpDeadlineMs())),
-                            flag});
+                            write ? nullptr : flag});
+        RunningTaskScope running({flag.get(), write});
         task();
     };
     try {
@@ -156,15 +198,15 @@ void ApiClient::PostAuthorizedGet(const std::string& url, const std::string& hea
 }
 
 void ApiClient::PostAuthorizedPost(const std::string& url, const std::string& body, const std::string& headers,
-                                   JsonCallback callback) {
+                                   JsonCallback callback, CallKind kind) {
     PostTask([this, url, body, headers, callback = std::move(callback)] {
         RequestAuthorizedPost(url, body, headers, callback);
-    });
+    }, kind);
 }
 
 void ApiClient::PostAuthorizedDelete(const std::string& url, const std::string& headers, JsonCallback callback) {
-    PostTask(
-        [this, url, headers, callback = std::move(callback)] { RequestAuthorizedDelete(url, headers, callback); });
+    PostTask([this, url, headers, callback = std::move(callback)] { RequestAuthorizedDelete(url, headers, callback); },
+             CallKind::Write);
 }
 
 void ApiClient::RequestRawText(const std::string& url, const TextCallback& callback) {

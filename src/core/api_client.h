@@ -27,12 +27,18 @@ public:
     ApiClient(const ApiClient&) = delete;
     ApiClient& operator=(const ApiClient&) = delete;
 
-    // Runs the task on a worker while the client lives; a task that starts after the client was
-    // closed is skipped. A task is one call: its exchanges share one time budget (GetHttpDeadlineMs),
-    // and a task posted from inside a call continues that call's budget.
-    void PostTask(std::function<void()> task);
-    // Closes the client: queued tasks are skipped, exchanges in flight stop within a moment, and no
-    // callback is called any more; returns when no task is running. The destructor does it too.
+    // A read only fetches; a write changes what the service keeps for the user (its watchlist, its
+    // account), and losing it half-way could lose the user's data.
+    enum class CallKind { Read, Write };
+    // Runs the task on a worker while the client lives; a read that starts after the client was closed
+    // is skipped. A task is one call: its exchanges share one time budget (GetHttpDeadlineMs), and a task
+    // posted from inside a call continues that call's budget (and is a write when that call is one).
+    // A write posted before the close runs to its end, queued or running, within its budget; only its
+    // callback is dropped. A write posted after the close is not sent.
+    void PostTask(std::function<void()> task, CallKind kind = CallKind::Read);
+    // Closes the client: queued reads are skipped, the exchanges of reads in flight stop within a
+    // moment, and no callback is called any more; writes go on to their end unheard. Returns when no
+    // task is running. The destructor does it too.
     void Shutdown();
 
     // Generic GET of a JSON endpoint, tried a second time after 400 ms on a transport failure or
@@ -48,10 +54,11 @@ public:
     void RequestAuthorizedPost(const std::string& url, const std::string& body, const std::string& headers,
                                const JsonCallback& callback);
     void RequestAuthorizedDelete(const std::string& url, const std::string& headers, const JsonCallback& callback);
-    // Posting forms of the same, for endpoint functions.
+    // Posting forms of the same, for endpoint functions. A POST or DELETE is a write unless its endpoint
+    // says it only asks (as a request for an SMS code does).
     void PostAuthorizedGet(const std::string& url, const std::string& headers, JsonCallback callback);
     void PostAuthorizedPost(const std::string& url, const std::string& body, const std::string& headers,
-                            JsonCallback callback);
+                            JsonCallback callback, CallKind kind = CallKind::Write);
     void PostAuthorizedDelete(const std::string& url, const std::string& headers, JsonCallback callback);
 
     // Server status: the listener is called on the reporting worker when (online, text) changes.
@@ -116,9 +123,25 @@ inline constexpr const char* kClientException = "客户端处理异常";
 // The reply a task answers with when it failed itself: code -1, "客户端处理异常".
 ApiResponse ClientExceptionResponse();
 
-// Whether a callback may still be called on this thread: not once the client of the call that the
-// thread runs is closing, for the window that would hear of it may be gone.
-inline bool CallbackStillWanted() { return !HttpCallStopped(); }
+// Whether a callback may still be called on this thread: not once the client of the task that the
+// thread runs is closing (a write goes on, unheard), for the window that would hear of it may be gone.
+bool CallbackStillWanted();
+
+// Gives the exchanges made on this thread while it lives, and the tasks posted meanwhile, a time budget
+// of their own that begins now, in place of what is left of the call's: for a request to another server
+// (or another road) after the first one failed, which would otherwise find the budget spent by a first
+// server that dripped until its end. A call thus takes at most two budgets. `onClose` tells whether
+// these exchanges still stop when the client closes; RunOn is for a step that must reach the server.
+class SeparateCallBudget {
+public:
+    enum class OnClose { Stop, RunOn };
+    explicit SeparateCallBudget(OnClose onClose = OnClose::Stop);
+    SeparateCallBudget(const SeparateCallBudget&) = delete;
+    SeparateCallBudget& operator=(const SeparateCallBudget&) = delete;
+
+private:
+    HttpCallScope scope;
+};
 
 // A task's callback that remembers it was called (even if it then threw), so the task's exception
 // handler delivers the client-exception failure only when nothing was delivered yet.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/panels.h"
 #include "speech/speech_engines.h"
@@ -21,6 +22,9 @@
 #include "watchlist/watch_list_control.h"
 #include "core/atomic_file.h"
 #include "core/endpoints.h"
+#include "support/account_server.h"
+#include "support/inbox.h"
+#include "support/pool_blocker.h"
 #include "frame_fixture.h"
 #include "app/watch_rows_fixture.h"
 
@@ -409,6 +413,53 @@ TEST_F(FrameTest, ForcedCloseWithCallsInFlightEndsAtOnce) {
     PumpEvents(300);
     EXPECT_EQ(late->load(), 0);
     ResetConfigOverrides();
+}
+
+// A forced close while a move to another category has removed the stock's entry and its new entry is
+// held by the service: the move goes on after the window is gone. The service refuses the new entry, so
+// the stock must come back to its old category; nothing of the move reaches the window.
+TEST_F(FrameTest, ForcedCloseDuringAMoveKeepsTheStockInTheWatchlist) {
+    LoopbackServer server;
+    AccountServer accounts;
+    accounts.Install(server);
+    const int32_t user = accounts.AddUser("13800138000", "pw");
+    const std::string token = accounts.IssueToken(user);
+    const int32_t mine = accounts.AddCategory(user, "我的");
+    const int32_t tech = accounts.AddCategory(user, "科技");
+    accounts.AddItem(user, "600000", "浦发银行", mine);
+    auto gate = std::make_shared<Gate>();
+    auto held = std::make_shared<Inbox<int>>();
+    auto posts = std::make_shared<std::atomic<int>>(0);
+    server.Handle("POST", "/api/v1/watchlist/items", [&accounts, gate, held, posts](const RecordedRequest& r) {
+        if (++*posts != 2) return *accounts.Answer(r);  // the first conflicts, the third is the restore
+        held->Put(1);
+        gate->Wait();
+        return ScriptedReply(500, R"({"code":500,"msg":"写入失败"})");
+    });
+    OverrideConfig("api", server.base());
+    auto heard = std::make_shared<std::atomic<int>>(0);
+    frame->apiClient.MoveWatchItemToCategory(user, token, "600000", tech, [heard](const ApiResponse&) { ++*heard; });
+    ASSERT_TRUE(held->WaitFor(1));
+
+    // The service lets the POST go once the window's destructor has begun.
+    std::weak_ptr<int32_t> lifetime = frame->GetLifetimeToken();
+    std::thread service([lifetime, gate] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!lifetime.expired() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        gate->Open();
+    });
+    frame->Close(true);
+    EXPECT_FALSE(frame->IsShown()) << "hidden at once";
+    EXPECT_TRUE(PumpUntil([this] { return !frameRef; }, 10000));
+    service.join();
+    ResetConfigOverrides();
+    const auto items = accounts.Items(user);
+    ASSERT_EQ(items.size(), 1u) << "the stock was dropped from the watchlist";
+    EXPECT_EQ(items[0].stockCode, "600000");
+    EXPECT_EQ(items[0].categoryId, mine);
+    EXPECT_EQ(posts->load(), 3) << "the restore was sent";
+    EXPECT_EQ(heard->load(), 0) << "the move's callback ran after the close";
 }
 
 TEST_F(FrameTest, CloseEndsAnOpenModalDialogWithCancel) {

@@ -102,9 +102,9 @@ TEST(ApiClientShutdown, ACallbackRunningWhenTheClientClosesEndsFirstAndItsFollow
     EXPECT_EQ(server.RequestsTo("/next").size(), 0u);
 }
 
-// Closing the program while every worker waits on a server that drips its reply: the exchanges stop at
-// once with the real time budget in force, and no callback or status report comes afterwards.
-TEST(ApiClientShutdown, ClosingStopsTheExchangesInFlightAndDropsTheirCallbacks) {
+// Closing the program while every worker waits on a server that drips its reply to a read: the exchanges
+// stop at once with the real time budget in force, and no callback or status report comes afterwards.
+TEST(ApiClientShutdown, ClosingStopsTheReadsInFlightAndDropsTheirCallbacks) {
     LoopbackServer server;
     server.HandleOthers([](const RecordedRequest&) {
         return ScriptedReply(200, std::string(4000, ' ')).Drip(2, 400ms);
@@ -117,9 +117,9 @@ TEST(ApiClientShutdown, ClosingStopsTheExchangesInFlightAndDropsTheirCallbacks) 
     auto json = [&](const ApiResponse&) { ++callbacks; };
     const size_t workers = ThreadPool::Shared().WorkerCount();
     client->FetchRawText(server.Url("/text"), [&](const std::string&, const std::string&) { ++callbacks; });
-    client->PostAuthorizedPost(server.Url("/post"), "{}", JsonAuthHeaders("t"), json);
+    client->PostAuthorizedGet(server.Url("/get"), BearerAuthHeader("t"), json);
     client->Login("13800138000", "secret", json);
-    client->MoveWatchItemToCategory(1, "t", "600000", 2, json);
+    client->FetchWatchItems(1, "t", 2, json);
     for (size_t i = 4; i < workers + 2; ++i) client->FetchJson(server.Url("/drip"), json);  // two stay queued
     ASSERT_TRUE(server.WaitForRequests(workers));
 
@@ -395,4 +395,73 @@ TEST(ApiClientStalls, ABodyPastTheCapIsNotFetchedTwice) {
     ASSERT_TRUE(replies.WaitFor(2));
     EXPECT_EQ(server.RequestsTo("/bomb").size(), 1u);
     EXPECT_EQ(server.RequestsTo("/fail").size(), 2u) << "an ordinary server failure is still tried again";
+}
+
+// A first server that drips until the call's budget is spent leaves the request to the other server
+// (or the other road) a budget of its own: the call succeeds within two budgets.
+TEST(ApiClientStalls, AFallbackAfterADrippingFirstServerHasABudgetOfItsOwn) {
+    const auto budget = TestBudget(1500ms);
+    ScopedHttpLimits limits(static_cast<long>(budget.count()), kHttpMaxBodyBytes);
+    const ScriptedReply drip = ScriptedReply(200, std::string(4000, ' ')).Drip(2, 400ms);
+    LoopbackServer first;   // the legacy server: every reply drips
+    LoopbackServer second;  // the API server on both ports
+    first.HandleOthers([drip](const RecordedRequest&) { return drip; });
+    second.Reply("GET", "/data/api/nbd/latest", {{200, R"({"code":0,"data":[{"title":"每经早参"}]})"}});
+    second.Reply("GET", "/api/macro.php", {{200, R"({"code":200,"data":[{"title":"制造业PMI"}]})"}});
+    second.Handle("GET", "/api/v3/quote/us", [drip](const RecordedRequest& r) {
+        if (r.Param("symbols") == "usBRK.B") return drip;
+        return ScriptedReply(200, R"({"code":0,"data":{"items":[{"symbol":"usBRK","latest":412.5}]}})");
+    });
+    // The fund path drips once; the realtime road asks it again.
+    second.Reply("GET", "/api/stock/fd/real/time/510300",
+                 {drip, {200, R"({"code":0,"data":{"p":3.512,"yc":3.47,"t":"2024-05-06 15:00:00"}})"}});
+    ScopedConfig cfg;
+    cfg.Point(service::kLegacy, first).Point(service::kApi, second).Point(service::kApi443, second);
+
+    using Answer = std::pair<bool, std::string>;  // something delivered, the error text
+    struct Case {
+        const char* name;
+        std::function<void(ApiClient&, Inbox<Answer>*)> call;
+    };
+    const Case cases[] = {
+        {"finance_news_second_server",
+         [](ApiClient& c, Inbox<Answer>* out) {
+             c.FetchLegacyNews(50, [out](const std::vector<NewsItem>& items, const std::string& error) {
+                 out->Put({!items.empty(), error});
+             });
+         }},
+        {"macro_second_server",
+         [](ApiClient& c, Inbox<Answer>* out) {
+             c.FetchMacroData([out](const std::vector<NewsItem>& items, const std::string& error) {
+                 out->Put({!items.empty(), error});
+             });
+         }},
+        {"us_quote_without_the_share_class",
+         [](ApiClient& c, Inbox<Answer>* out) {
+             c.FetchRealtimeQuote(StockItem{"伯克希尔", "BRK.B", "us"}, [out](const QuoteData& q, const std::string& error) {
+                 out->Put({q.p > 412 && q.p < 413, error});
+             });
+         }},
+        {"fund_quote_realtime_road",
+         [](ApiClient& c, Inbox<Answer>* out) {
+             c.FetchQuoteDetail(StockItem{"沪深300ETF", "510300", "fund"},
+                                [out](const std::vector<QuoteDetailRow>& rows, const std::string& error) {
+                                    out->Put({!rows.empty(), error});
+                                });
+         }},
+    };
+    // The calls run side by side: the test takes two budgets, not eight.
+    std::vector<Inbox<Answer>> finished(std::size(cases));
+    ApiClient client;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < std::size(cases); ++i) cases[i].call(client, &finished[i]);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(finished[i].WaitFor(1));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, budget - 100ms) << "the first server held the call for its budget";
+        EXPECT_LT(took, 2 * budget + TestBudget(400ms));
+        EXPECT_EQ(finished[i].At(0), Answer(true, "")) << "the fallback's answer is delivered";
+    }
+    EXPECT_EQ(first.RequestCount(), 2u) << "each feed asked the first server once";
 }

@@ -99,6 +99,8 @@ void ApiClient::FetchLegacyNews(int32_t limit, NewsItemsCallback callback) {
                       if (callback) callback(items, std::string());
                       return;
                   }
+                  // The second server has a budget of its own: the first may have spent the call's.
+                  SeparateCallBudget ownBudget;
                   FetchJson(fallbackUrl, [callback](const ApiResponse& second) {
                       DeliverArticles(second, ParseArticleList, callback);
                   });
@@ -114,6 +116,7 @@ void ApiClient::FetchMacroData(NewsItemsCallback callback) {
                       if (callback) callback(items, std::string());
                       return;
                   }
+                  SeparateCallBudget ownBudget;  // as the finance feed's second server
                   FetchJson(ServiceUrl(service::kApi443, "/api/macro.php"), [callback](const ApiResponse& second) {
                       DeliverArticles(second, ParseMacroArticles, callback);
                   });

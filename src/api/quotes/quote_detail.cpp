@@ -123,6 +123,9 @@ void ApiClient::FetchQuoteDetail(const StockItem& item, QuoteRowsCallback callba
         }
         const char* path = market == "bj" ? "bj/stock/real/time/" : market == "kc" ? "kc/real/time/" : "fd/real/time/";
         FetchJson(StockApiUrl(path + UrlEncode(digits)), [this, item, market, callback](const ApiResponse& response) {
+            // A fund missing from the fund path takes the realtime road, with a budget of its own: the
+            // fund path may have spent the call's.
+            SeparateCallBudget ownBudget;
             ParseFundQuoteRows(response, *this, item, market, callback);
         });
     } else {

@@ -97,10 +97,12 @@ void ApiClient::FetchRealtimeQuote(const StockItem& item, QuoteCallback callback
         bool ok = RequestUsQuote(symbol, quote, tradeTime, error);
         size_t dot = symbol.find('.');
         if (!ok && dot != std::string::npos && dot > 0) {
-            // A share-class symbol (BRK.B) may be known to the service only by its base ticker.
+            // A share-class symbol (BRK.B) may be known to the service only by its base ticker. The
+            // second try has a budget of its own: a first one that dripped may have spent the call's.
             quote = QuoteData{};
             tradeTime.clear();
             error.clear();
+            SeparateCallBudget ownBudget;
             ok = RequestUsQuote(symbol.substr(0, dot), quote, tradeTime, error);
         }
         if (!ok) {
