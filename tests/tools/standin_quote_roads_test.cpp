@@ -72,6 +72,13 @@ protected:
     ApiClient client;  // last: destroyed first, after its tasks have drained
 };
 
+// What the instrument's day bars say of its quote.
+enum class Bars {
+    None,       // no day bars are asked of it
+    LastClose,  // its quote is a fixture's: the last bar closes at its price
+    LastTwo,    // all its figures are generated: the last bar is its quote, the bar before its previous close
+};
+
 struct RoadCase {
     const char* what;
     StockItem item;       // no name: every name seen comes from the stand-in
@@ -81,7 +88,7 @@ struct RoadCase {
     bool aShare;          // order book and key metrics of a Shanghai or Shenzhen stock
     bool keyMetricRows;
     bool batch;
-    bool dayBars;         // all its figures are generated: the quote is its last day bar
+    Bars bars;
 };
 
 }  // namespace
@@ -91,13 +98,13 @@ struct RoadCase {
 // (fund ranking), 美团-W (Hong Kong list), 贝特瑞 (Beijing list) and 中芯国际 (asked as a STAR stock).
 TEST_F(StandinQuoteRoads, EveryRoadAnswersForTheInstrumentWithOnePrice) {
     const std::vector<RoadCase> cases = {
-        {"Shanghai 600123", Stock("sh", "600123"), "股票600123", "最新", "昨日收盘", true, true, true, true},
-        {"Shenzhen 002594", Stock("sz", "002594"), "比亚迪", "最新", "昨日收盘", true, true, true, false},
-        {"index 000016", Stock("index", "000016.SH"), "", "最新价", "前收盘价", false, false, false, true},
-        {"fund 510500", Stock("fund", "510500"), "", "最新价", "前收盘价", false, true, true, false},
-        {"Hong Kong 03690", Stock("hk", "03690"), "美团-W", "最新", "昨日收盘", false, true, true, false},
-        {"Beijing 835185", Stock("bj", "835185"), "", "最新价", "前收盘价", false, true, true, true},
-        {"STAR 688981", Stock("kc", "688981"), "", "最新价", "前收盘价", false, true, true, false},
+        {"Shanghai 600123", Stock("sh", "600123"), "股票600123", "最新", "昨日收盘", true, true, true, Bars::LastTwo},
+        {"Shenzhen 002594", Stock("sz", "002594"), "比亚迪", "最新", "昨日收盘", true, true, true, Bars::LastClose},
+        {"index 000016", Stock("index", "000016.SH"), "", "最新价", "前收盘价", false, false, false, Bars::LastTwo},
+        {"fund 510500", Stock("fund", "510500"), "", "最新价", "前收盘价", false, true, true, Bars::None},
+        {"Hong Kong 03690", Stock("hk", "03690"), "美团-W", "最新", "昨日收盘", false, true, true, Bars::None},
+        {"Beijing 835185", Stock("bj", "835185"), "", "最新价", "前收盘价", false, true, true, Bars::LastTwo},
+        {"STAR 688981", Stock("kc", "688981"), "", "最新价", "前收盘价", false, true, true, Bars::None},
     };
     for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,12 +156,12 @@ TEST_F(StandinQuoteRoads, EveryRoadAnswersForTheInstrumentWithOnePrice) {
                 EXPECT_NEAR(rows.value[0].p, price, 1e-6);
             }
         }
-        if (c.dayBars) {
+        if (c.bars != Bars::None) {
             const auto bars = DayBars(c.item);
             ASSERT_EQ(bars.error, "");
             ASSERT_GE(bars.value.size(), 2u);
             EXPECT_NEAR(bars.value.back().c, price, 1e-6);
-            EXPECT_NEAR(bars.value[bars.value.size() - 2].c, close, 1e-6);
+            if (c.bars == Bars::LastTwo) EXPECT_NEAR(bars.value[bars.value.size() - 2].c, close, 1e-6);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <rapidjson/writer.h>
 
 #include "core/atomic_file.h"
+#include "standin/instrument_names.h"
 #include "standin/standin_server.h"
 
 namespace {
@@ -75,16 +76,6 @@ bool ParseCodeSegment(const std::string& segment, std::string& digits, std::stri
            std::isalpha(static_cast<unsigned char>(suffix[1]));
 }
 
-// FNV-1a of the code: the same code always draws the same factors.
-uint32_t CodeHash(const std::string& code) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : code) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
-
 struct Rewrite {
     Scaling scaling = Scaling::None;
     double factor = 1.0;
@@ -104,11 +95,6 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
-}
-
-double RoundTo(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
 }
 
 void RewriteValue(rapidjson::Value& value, const std::string& key, const Rewrite& rewrite,
@@ -151,20 +137,18 @@ std::string RewriteBody(const std::string& body, const Rewrite& rewrite) {
     return std::string(out.GetString(), out.GetSize());
 }
 
-void ReadNames(const std::string& file, std::map<std::string, std::string>& names) {
+// The close of the last bar of a bar-history fixture; 0 when it has none.
+double LastDayClose(const std::string& file) {
     std::string text;
-    if (!ReadWholeFile(file, text)) return;
+    if (!ReadWholeFile(file, text)) return 0;
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("data") || !doc["data"].IsArray()) return;
-    for (const auto& row : doc["data"].GetArray()) {
-        if (!row.IsObject() || !row.HasMember("dm") || !row["dm"].IsString() || !row.HasMember("mc") ||
-            !row["mc"].IsString()) {
-            continue;
-        }
-        std::string code = row["dm"].GetString();
-        names.emplace(code.substr(0, code.find('.')), row["mc"].GetString());
-    }
+    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("data") || !doc["data"].IsArray()) return 0;
+    const auto& bars = doc["data"];
+    if (bars.Empty() || !bars[bars.Size() - 1].IsObject()) return 0;
+    const auto& last = bars[bars.Size() - 1];
+    auto close = last.FindMember("c");
+    return close != last.MemberEnd() && close->value.IsNumber() ? close->value.GetDouble() : 0;
 }
 
 enum class Exchange { Shanghai, Shenzhen, Beijing, HongKong };
@@ -327,21 +311,10 @@ std::string InstrumentBody(const std::string& body, const std::string& digits, c
 
 }  // namespace
 
-GeneratedStockReplies::GeneratedStockReplies(std::string fixturesDir) : fixtures(std::move(fixturesDir)) {
-    const std::string lists = fixtures + "/api/api/stock/";
-    for (const char* list : {"hslt/list", "bj/list/all", "fd/list/all", "hk/list/all"}) {
-        ReadNames(lists + list + "/GET.json", stockNames);
-    }
-    // Then the board member lists, and the whole-market snapshot for the instruments nothing else names.
-    std::vector<std::string> boards;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(lists + "hszg/gg", error)) {
-        boards.push_back(entry.path().string() + "/GET.json");
-    }
-    std::sort(boards.begin(), boards.end());
-    for (const std::string& board : boards) ReadNames(board, stockNames);
-    ReadNames(fixtures + "/api/cw/GET.json", stockNames);
-    ReadNames(lists + "hsindex/list/GET.json", indexNames);
+GeneratedStockReplies::GeneratedStockReplies(std::string fixturesDir, QuotedPrice quotedPrice)
+    : fixtures(std::move(fixturesDir)), quotedPrice(std::move(quotedPrice)) {
+    templateClose = LastDayClose(fixtures + "/api/api/stock/hsstock/history/" + kStockTemplate + ".sh/d/n/GET.json");
+    names = InstrumentNames::Read(fixtures);
 }
 
 std::optional<ScriptedReply> GeneratedStockReplies::Answer(const RecordedRequest& request) const {
@@ -386,7 +359,7 @@ std::optional<ScriptedReply> GeneratedStockReplies::Answer(const RecordedRequest
 
     // A code that names no stock may name an index (its forum, say).
     std::string name = digits;
-    for (const auto* names : index ? std::vector{&indexNames} : std::vector{&stockNames, &indexNames}) {
+    for (const auto* names : index ? std::vector{&names.indexes} : std::vector{&names.stocks, &names.indexes}) {
         if (auto named = names->find(digits); named != names->end()) {
             name = named->second;
             break;
@@ -397,7 +370,10 @@ std::optional<ScriptedReply> GeneratedStockReplies::Answer(const RecordedRequest
         return reply;
     }
     const uint32_t hash = CodeHash(digits);
-    const double priceFactor = 0.4 + static_cast<double>(hash % 361) / 100.0;
+    double priceFactor = 0.4 + static_cast<double>(hash % 361) / 100.0;
+    if (!index && quotedPrice && templateClose > 0) {
+        if (std::optional<double> quoted = quotedPrice(digits); quoted && *quoted > 0) priceFactor = *quoted / templateClose;
+    }
     Rewrite rewrite;
     rewrite.scaling = family->scaling == Scaling::Instrument ? Scaling::None : family->scaling;
     rewrite.factor = family->scaling == Scaling::Company ? 0.5 + static_cast<double>(hash % 51) / 100.0 : priceFactor;

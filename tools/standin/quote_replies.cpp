@@ -17,6 +17,7 @@
 
 #include "core/atomic_file.h"
 #include "core/text_util.h"
+#include "standin/instrument_names.h"
 #include "standin/standin_server.h"
 #include "standin/tencent_records.h"
 
@@ -38,16 +39,7 @@ Kind KindOfCode(const std::string& digits) {
     return digits[0] == '1' || digits[0] == '5' ? Kind::Fund : Kind::Stock;
 }
 
-// FNV-1a of the code, then each draw mixes in its own salt: the same code always draws the same figures.
-uint32_t CodeHash(const std::string& code) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : code) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
-
+// Each draw mixes its own salt into the code's hash: the same code always draws the same figures.
 double Drawn(uint32_t hash, uint32_t salt, double low, double high) {
     uint32_t x = hash ^ (salt * 0x9e3779b9u);
     x ^= x >> 16;
@@ -56,11 +48,6 @@ double Drawn(uint32_t hash, uint32_t salt, double low, double high) {
     x *= 0x846ca68bu;
     x ^= x >> 16;
     return low + (high - low) * static_cast<double>(x % 10001u) / 10000.0;
-}
-
-double RoundTo(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
 }
 
 std::string Fixed(double value, int decimals) {
@@ -178,26 +165,6 @@ RecordedRequest Get(const std::string& path, std::vector<std::pair<std::string, 
     return request;
 }
 
-void ReadNames(const std::string& file, const char* codeKey, const char* nameKey,
-               std::map<std::string, std::string>& names) {
-    std::string text;
-    if (!ReadWholeFile(file, text)) return;
-    rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("data")) return;
-    const rapidjson::Value* rows = &doc["data"];
-    if (rows->IsObject() && rows->HasMember("items")) rows = &(*rows)["items"];
-    if (!rows->IsArray()) return;
-    for (const auto& row : rows->GetArray()) {
-        if (!row.IsObject() || !row.HasMember(codeKey) || !row[codeKey].IsString() || !row.HasMember(nameKey) ||
-            !row[nameKey].IsString()) {
-            continue;
-        }
-        const std::string code = row[codeKey].GetString();
-        names.emplace(code.substr(0, code.find('.')), row[nameKey].GetString());
-    }
-}
-
 // The bare digits of an asked code: "sh600036", "600036.SH", "hk03690", "03690.HK" -> the digits; empty
 // when no 5- or 6-digit code is left.
 std::string BareDigits(std::string code) {
@@ -256,8 +223,7 @@ std::string CodeSegment(const std::string& path, const std::string& prefix) {
 struct QuoteReplies::Impl {
     std::string fixtures;
     std::shared_ptr<const GeneratedStockReplies> generated;
-    std::map<std::string, std::string> stockNames;  // bare code -> name
-    std::map<std::string, std::string> indexNames;
+    InstrumentNames names;
 
     ScriptedReply Fixture(const std::string& family, const RecordedRequest& request) const {
         return StandinServer::FixtureReply(fixtures, family, request);
@@ -404,9 +370,9 @@ struct QuoteReplies::Impl {
         f.digits = digits;
         f.hash = CodeHash(digits);
         f.decimals = kind == Kind::Fund ? 3 : 2;
-        const auto& names = kind == Kind::Index ? indexNames : stockNames;
-        auto named = names.find(digits);
-        f.name = named != names.end() ? named->second : digits;
+        const auto& known = kind == Kind::Index ? names.indexes : names.stocks;
+        auto named = known.find(digits);
+        f.name = named != known.end() ? named->second : digits;
         if (!FromFixtures(f)) {
             Figures fresh;
             fresh.kind = kind;
@@ -546,17 +512,19 @@ QuoteReplies::QuoteReplies(std::string fixturesDir, std::shared_ptr<const Genera
     auto made = std::make_shared<Impl>();
     made->fixtures = std::move(fixturesDir);
     made->generated = std::move(generated);
-    // The code lists name an instrument first, then the rankings, then the whole-market snapshot.
-    const std::string api = made->fixtures + "/api/";
-    for (const char* list : {"hslt/list", "bj/list/all", "fd/list/all", "hk/list/all"}) {
-        ReadNames(api + "api/stock/" + list + "/GET.json", "dm", "mc", made->stockNames);
-    }
-    for (const char* ranking : {"a_share", "bj", "fund", "hk"}) {
-        ReadNames(api + "api/sina/eastmoney/rankings/" + ranking + "/GET.json", "symbol", "name", made->stockNames);
-    }
-    ReadNames(api + "cw/GET.json", "dm", "mc", made->stockNames);
-    ReadNames(api + "api/stock/hsindex/list/GET.json", "dm", "mc", made->indexNames);
+    made->names = InstrumentNames::Read(made->fixtures);
     impl = std::move(made);
+}
+
+std::optional<double> QuoteReplies::FixturePrice(const std::string& fixturesDir, const std::string& digits) {
+    if (digits.size() != 6 || !AllDigits(digits) || KindOfCode(digits) != Kind::Stock) return std::nullopt;
+    Impl fixturesOnly;
+    fixturesOnly.fixtures = fixturesDir;
+    Figures f;
+    f.digits = digits;
+    f.hash = CodeHash(digits);
+    if (!fixturesOnly.FromFixtures(f)) return std::nullopt;
+    return f.p;
 }
 
 std::optional<ScriptedReply> QuoteReplies::Answer(const RecordedRequest& request) const {

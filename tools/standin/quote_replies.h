@@ -22,6 +22,10 @@ class QuoteReplies {
 public:
     QuoteReplies(std::string fixturesDir, std::shared_ptr<const GeneratedStockReplies> generated);
 
+    // The price a quote fixture gives the stock (key metrics, batch row, real-time quote or quote text),
+    // when one does: its bars follow it.
+    static std::optional<double> FixturePrice(const std::string& fixturesDir, const std::string& digits);
+
     // A GET of the api family's per-code quote roads (order book, key metrics, fund, Beijing, STAR and
     // index real-time quotes) that no fixture answered; nothing for any other path.
     std::optional<ScriptedReply> Answer(const RecordedRequest& request) const;

@@ -42,7 +42,8 @@ void InstallAccountService(StandinServer& server) {
     accounts->AddItem(demo, "600519", "贵州茅台", watch);
 
     const std::string dir = server.fixturesDir();
-    auto generated = std::make_shared<const GeneratedStockReplies>(dir);
+    auto generated = std::make_shared<const GeneratedStockReplies>(
+        dir, [dir](const std::string& digits) { return QuoteReplies::FixturePrice(dir, digits); });
     auto quotes = InstallQuoteReplies(server, generated);
     server.Server("api").HandleOthers([accounts, dir, generated, quotes](const RecordedRequest& r) {
         // POST /standin/expire-login?phone=<phone>: the account's logins expire, so that the program's
