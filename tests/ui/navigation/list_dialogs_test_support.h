@@ -1,11 +1,6 @@
 #pragma once
-// Helpers of the list dialog tests: the lines of a list box, the dialog shown in a modal loop, and
-// waiting until real key events reach a control.
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gtk/gtk.h>
-
-#include <filesystem>
-
+// Helpers of the list dialog tests: the lines of a list box and the dialog shown in a modal loop. The
+// wait until real key events reach a control is WaitForKeyboardFocus (app/gui_support.h).
 #include <string>
 #include <vector>
 
@@ -48,22 +43,6 @@ inline bool SaveWindowScreenshot(wxWindow* window, const std::string& fileName) 
     window->Raise();
     PumpEvents(300);
     return SaveWindowPicture(window, fileName);
-}
-
-// A freshly shown window takes the toolkit's keyboard focus a moment after it maps; key events sent
-// earlier reach the control but its own key bindings ignore them. On a loaded machine the window's
-// activation can arrive after the focus was set and hand it back to the control that had it last, so
-// the wait also asks for an active window and sets the focus again until it stays.
-inline bool WaitForKeyboardFocus(wxWindow* control) {
-    wxWindow* top = wxGetTopLevelParent(control);
-    top->Raise();
-    GtkWindow* window = GTK_WINDOW(top->GetHandle());
-    return PumpUntil(
-        [control, window] {
-            if (!gtk_widget_has_focus(control->GetConnectWidget())) control->SetFocus();
-            return gtk_window_is_active(window) && gtk_widget_has_focus(control->GetConnectWidget());
-        },
-        5000);
 }
 
 // Runs `inside` with the shown dialog of type T once a modal call has opened it; ends the dialog's
