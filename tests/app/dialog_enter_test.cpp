@@ -38,8 +38,9 @@ wxString FieldValue(wxWindow* field) {
     return entry ? entry->GetValue() : wxString();
 }
 
-// Runs `script` inside the modal loop of the first dialog titled `title` once it is shown; any other
-// modal dialog that opens meanwhile (what the confirmed dialog leads to) is noted and closed.
+// Runs `script` inside the modal loop of the first dialog titled `title` once that dialog is active (the
+// script's keys need it); any other modal dialog that opens meanwhile (what the confirmed dialog leads
+// to) is noted and closed.
 class ModalScript : public wxModalDialogHook {
 public:
     ModalScript(const char* title, std::function<void(wxDialog*)> script) : title(title), script(std::move(script)) {
@@ -62,11 +63,18 @@ protected:
         ran = true;
         RunLater(
             [ref, fn = script] {
-                if (ref) fn(ref.get());
+                if (ref) {
+                    const ::testing::AssertionResult active = WaitForActiveWindow(ref.get());
+                    if (active) {
+                        fn(ref.get());
+                    } else {
+                        ADD_FAILURE() << active.message();
+                    }
+                }
                 // A failed check must not leave the test waiting in the loop.
                 if (ref && ref->IsModal()) ref->EndModal(wxID_CANCEL);
             },
-            100);
+            0);
         return wxID_NONE;
     }
     void Exit(wxDialog*) override {}
@@ -111,16 +119,19 @@ public:
             }
             if (prepare) prepare(dialog);
             wxWindow* last = fields.back();
-            ASSERT_TRUE(WaitForKeyboardFocus(last)) << title;
+            // Made before the focus wait: making it runs the event loop once.
             wxUIActionSimulator keys;
+            if (texts.back()) SetFieldText(last, "");
+            ASSERT_TRUE(WaitForKeyboardFocus(last)) << title;
             if (const char* typed = texts.back()) {
-                SetFieldText(last, "");
                 keys.Text(typed);
-                ASSERT_TRUE(PumpUntil([&] { return FieldValue(last) == wxString::FromUTF8(typed); }, 3000)) << title;
+                ASSERT_TRUE(PumpUntil([&] { return FieldValue(last) == wxString::FromUTF8(typed); }, Ceiling(5000)))
+                    << title << ": the field holds \"" << FieldValue(last).utf8_string() << "\"";
             }
             const size_t boxesBefore = boxes.size();
             keys.Char(WXK_RETURN);
-            PumpUntil([&] { return !dialog->IsModal() || boxes.size() > boxesBefore || (settled && settled()); }, 5000);
+            PumpUntil([&] { return !dialog->IsModal() || boxes.size() > boxesBefore || (settled && settled()); },
+                      Ceiling(5000));
             ending = {!dialog->IsModal(), dialog->GetReturnCode(), wxWindow::FindFocus(), last};
         });
         open();
@@ -174,7 +185,7 @@ const EnterCase kCases[] = {
      {"13900139000", "pw1", "pw1", "新用户", "答案", "123456"},
      [](DialogEnterTest& t, wxDialog* d) {
          Click(FindButton(d, "获取验证码"));
-         EXPECT_TRUE(PumpUntil([&] { return t.HasBox("短信结果: 验证码发送成功，请查收短信"); }, 8000));
+         EXPECT_TRUE(PumpUntil([&] { return t.HasBox("短信结果: 验证码发送成功，请查收短信"); }, Ceiling(8000)));
      },
      [](DialogEnterTest& t) { return StatusIs(t, "注册成功，请登录"); }},
     {"PasswordReset", "找回密码", false, [](MainFrame* f) { f->ShowResetPasswordDialog(); },
@@ -228,7 +239,7 @@ TEST_P(EnterConfirmsTest, EnterInTheLastFieldChecksAndEndsTheDialogAsItsButtonDo
     });
     EXPECT_TRUE(accepted.ended);
     EXPECT_EQ(accepted.code, wxID_OK);
-    EXPECT_TRUE(PumpUntil([&] { return c.confirmed(*this); }, 10000)) << LastStatus();
+    EXPECT_TRUE(PumpUntil([&] { return c.confirmed(*this); }, Ceiling(10000))) << LastStatus();
 }
 
 INSTANTIATE_TEST_SUITE_P(ConfirmingDialogs, EnterConfirmsTest, ::testing::ValuesIn(kCases),
@@ -246,7 +257,7 @@ TEST_F(DialogEnterTest, EnterInAFieldWithItsOwnActionOrOnAnotherButtonKeepsThatM
     };
     const Ending patterns = EnterInLastField(
         "指标 - K线形态", [this] { frame->ShowCandlePatternDialog(); }, {"101"},
-        [&](wxDialog*) { ASSERT_TRUE(PumpUntil([&] { return historyRequests() == 1; }, 8000)); },
+        [&](wxDialog*) { ASSERT_TRUE(PumpUntil([&] { return historyRequests() == 1; }, Ceiling(8000))); },
         [&] { return historyRequests() == 2; });
     EXPECT_FALSE(patterns.ended) << "Enter in the strength field refreshes and leaves the dialog open";
     EXPECT_EQ(historyRequests(), 2u);
@@ -256,15 +267,17 @@ TEST_F(DialogEnterTest, EnterInAFieldWithItsOwnActionOrOnAnotherButtonKeepsThatM
         Type(Fields(dialog)[0], kDemoPhone);
         Type(Fields(dialog)[1], kDemoPassword);
         wxButton* cancel = FindButton(dialog, "取消");
+        wxUIActionSimulator keys;
         ASSERT_TRUE(WaitForKeyboardFocus(cancel));
-        wxUIActionSimulator().Char(WXK_RETURN);
-        PumpUntil([&] { return !dialog->IsModal(); }, 5000);
+        keys.Char(WXK_RETURN);
+        PumpUntil([&] { return !dialog->IsModal(); }, Ceiling(5000));
         cancelled = {!dialog->IsModal(), dialog->GetReturnCode()};
     });
     frame->ShowLoginDialog();
     EXPECT_TRUE(cancelled.ended);
     EXPECT_EQ(cancelled.code, wxID_CANCEL);
-    PumpEvents(300);
+    // A login starts as the dialog returns, and says so at once.
+    EXPECT_NE(LastStatus(), "登录中...");
     EXPECT_FALSE(frame->loggedIn);
     EXPECT_EQ(RequestsTo("/api/v1/auth/login"), 0u);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The toolkit for the GUI tests of this folder: one application object for the test program, an
 // active event loop, and helpers that let queued calls, timers and idle work run.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -10,6 +12,17 @@ class wxWindow;
 void PumpEvents(int ms);
 // Pumps until the condition holds or the time is up; the condition's last value.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
+// A wait's ceiling for `ms` milliseconds of an optimised build: longer where the build runs slower. It
+// only bounds a wait for a condition, so it may be generous; a passing test never waits it out.
+int Ceiling(int ms);
+// Waits until the top-level window of `window` can take keys: shown, mapped (its show event handled),
+// holding the X input focus (raised again while it does not) and active for GTK and wx. Keys sent with
+// wxUIActionSimulator go to the X input focus, not to the control the toolkit thinks has the focus.
+::testing::AssertionResult WaitForActiveWindow(wxWindow* window);
+// Waits until real key presses reach `control`: its window is active (above), then the focus is set on
+// it until wx, GTK and the X server agree and it stays there across several event-loop turns, in which
+// everything queued meanwhile runs (a dialog's own focus move after it is shown, a late activation).
+::testing::AssertionResult WaitForKeyboardFocus(wxWindow* control);
 // Runs fn once on the GUI thread after `ms` milliseconds, also inside a modal dialog's loop.
 void RunLater(std::function<void()> fn, int ms = 50);
 // Saves what the shown window draws as build/artifacts/<fileName> (a PNG); false when it could not be

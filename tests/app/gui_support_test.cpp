@@ -13,8 +13,14 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+#include "support/time_budget.h"
+
+// Last: Xlib's macros (None, Status...) would clash with the names of the headers above.
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -68,6 +74,108 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
         PumpEvents(10);
     }
     return true;
+}
+
+int Ceiling(int ms) { return static_cast<int>(TestBudget(std::chrono::milliseconds(ms)).count()); }
+
+namespace {
+
+// The consecutive event-loop turns in which the focus must stay on the control before keys are sent.
+// Each turn first asks the X server a question, so it handles everything the server sent before.
+constexpr int kSteadyTurns = 5;
+
+GtkWidget* TopWidget(wxTopLevelWindow* top) { return static_cast<GtkWidget*>(top->GetHandle()); }
+
+// Whether the X server sends key presses to this window: its input focus is the window itself. Without
+// a window manager nobody gives a new window the focus, and the default (the window under the pointer,
+// or the root after a focused window closed) depends on where a window happens to lie.
+bool HoldsXFocus(GtkWidget* top) {
+    GdkWindow* gdk = gtk_widget_get_window(top);
+    if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(GDK_WINDOW_XDISPLAY(gdk), &focus, &revert);
+    return focus == GDK_WINDOW_XID(gdk);
+}
+
+// Gives the window the X input focus. Not wxTopLevelWindow::Raise(): GTK stamps that request with the
+// time of the last user event, which the server ignores once a later focus change (a dialog that
+// closed) happened. A window not yet mapped refuses the focus; the caller asks again.
+void TakeXFocus(GtkWidget* top) {
+    GdkWindow* gdk = gtk_widget_get_window(top);
+    if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return;
+    GdkDisplay* display = gdk_window_get_display(gdk);
+    gdk_window_raise(gdk);
+    gdk_x11_display_error_trap_push(display);
+    XSetInputFocus(GDK_WINDOW_XDISPLAY(gdk), GDK_WINDOW_XID(gdk), RevertToParent, CurrentTime);
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+bool IsActiveWindow(wxTopLevelWindow* top) {
+    return top->IsShown() && HoldsXFocus(TopWidget(top)) && gtk_window_is_active(GTK_WINDOW(TopWidget(top))) &&
+           top->IsActive();
+}
+
+bool HasKeyboardFocus(wxWindow* control) {
+    return wxWindow::FindFocus() == control && gtk_widget_has_focus(control->GetConnectWidget());
+}
+
+std::string Describe(wxWindow* window) {
+    if (!window) return "nothing";
+    return std::string(wxString(window->GetClassInfo()->GetClassName()).utf8_string()) + " \"" +
+           window->GetLabel().utf8_string() + "\"";
+}
+
+std::string DescribeFocus(wxTopLevelWindow* top) {
+    GtkWidget* gtkFocus = gtk_window_get_focus(GTK_WINDOW(TopWidget(top)));
+    return std::string("window \"") + top->GetTitle().utf8_string() + "\" shown " + (top->IsShown() ? "yes" : "no") +
+           ", X input focus " + (HoldsXFocus(TopWidget(top)) ? "here" : "elsewhere") + ", active for GTK " +
+           (gtk_window_is_active(GTK_WINDOW(TopWidget(top))) ? "yes" : "no") + " and wx " +
+           (top->IsActive() ? "yes" : "no") + "; wx focus on " + Describe(wxWindow::FindFocus()) +
+           ", GTK focus on " + (gtkFocus ? G_OBJECT_TYPE_NAME(gtkFocus) : "nothing");
+}
+
+// Whether the window is active; while it is not, asks the X server to give it the input focus (not
+// more often than the server can answer with the events that follow).
+bool ActiveOrAsked(wxTopLevelWindow* top, std::chrono::steady_clock::time_point& lastAsked) {
+    if (IsActiveWindow(top)) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (top->IsShown() && !HoldsXFocus(TopWidget(top)) && now - lastAsked > std::chrono::milliseconds(200)) {
+        TakeXFocus(TopWidget(top));
+        lastAsked = now;
+    }
+    return false;
+}
+
+}  // namespace
+
+::testing::AssertionResult WaitForActiveWindow(wxWindow* window) {
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
+    if (!top) return ::testing::AssertionFailure() << Describe(window) << " has no top-level window";
+    std::chrono::steady_clock::time_point lastAsked;
+    if (PumpUntil([&] { return ActiveOrAsked(top, lastAsked); }, Ceiling(10000))) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not active in time: " << DescribeFocus(top);
+}
+
+::testing::AssertionResult WaitForKeyboardFocus(wxWindow* control) {
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(control));
+    if (!top) return ::testing::AssertionFailure() << Describe(control) << " has no top-level window";
+    std::chrono::steady_clock::time_point lastAsked;
+    int steady = 0;
+    const bool held = PumpUntil(
+        [&] {
+            const bool active = ActiveOrAsked(top, lastAsked);
+            if (!active || !HasKeyboardFocus(control)) {
+                steady = 0;
+                if (active) control->SetFocus();
+                return false;
+            }
+            return ++steady >= kSteadyTurns;
+        },
+        Ceiling(10000));
+    if (held) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the keyboard focus did not stay on " << Describe(control) << ": "
+                                         << DescribeFocus(top);
 }
 
 namespace {

@@ -1,11 +1,7 @@
 #pragma once
-// Helpers of the list dialog tests: the lines of a list box, the dialog shown in a modal loop, and
-// waiting until real key events reach a control.
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gtk/gtk.h>
-
-#include <filesystem>
-
+// Helpers of the list dialog tests: the lines of a list box and the dialog shown in a modal loop. The
+// wait until real key events reach a control is WaitForKeyboardFocus (app/gui_support.h).
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -50,28 +46,41 @@ inline bool SaveWindowScreenshot(wxWindow* window, const std::string& fileName) 
     return SaveWindowPicture(window, fileName);
 }
 
-// A freshly shown window takes the toolkit's keyboard focus a moment after it maps; key events sent
-// earlier reach the control but its own key bindings ignore them. On a loaded machine the window's
-// activation can arrive after the focus was set and hand it back to the control that had it last, so
-// the wait also asks for an active window and sets the focus again until it stays.
-inline bool WaitForKeyboardFocus(wxWindow* control) {
-    wxWindow* top = wxGetTopLevelParent(control);
-    top->Raise();
-    GtkWindow* window = GTK_WINDOW(top->GetHandle());
-    return PumpUntil(
-        [control, window] {
-            if (!gtk_widget_has_focus(control->GetConnectWidget())) control->SetFocus();
-            return gtk_window_is_active(window) && gtk_widget_has_focus(control->GetConnectWidget());
-        },
-        5000);
+// The dialog of type T whose modal loop runs (not one that has just been ended), or null.
+template <class T>
+T* FindModalDialog() {
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<T*>(w);
+        if (dialog && dialog->IsShown() && dialog->IsModal() && !dialog->IsBeingDeleted()) return dialog;
+    }
+    return nullptr;
 }
 
-// Runs `inside` with the shown dialog of type T once a modal call has opened it; ends the dialog's
-// modal loop afterwards if `inside` left it open (a failed check must not hang the test).
+// Runs `fn` with the modal dialog of type T as soon as one runs, looking first after `delayMs` and then
+// again on each timer turn until the ceiling; with null if none opened by then. A dialog that a reply
+// or a click opens can come late on a loaded machine. Looks from timers, never by pumping: the modal
+// loop of the awaited dialog must run in the caller's loop, not inside this wait.
+template <class T, class Fn>
+void WhenModalRuns(Fn fn, int delayMs = 50,
+                   std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point{}) {
+    if (deadline == std::chrono::steady_clock::time_point{})
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs + Ceiling(10000));
+    RunLater([fn, deadline]() mutable {
+        if (T* dialog = FindModalDialog<T>()) {
+            fn(dialog);
+        } else if (std::chrono::steady_clock::now() < deadline) {
+            WhenModalRuns<T>(std::move(fn), 20, deadline);
+        } else {
+            fn(nullptr);
+        }
+    }, delayMs);
+}
+
+// Runs `inside` with the dialog of type T once a modal call has opened it; ends the dialog's modal
+// loop afterwards if `inside` left it open (a failed check must not hang the test).
 template <class T, class Fn>
 void InsideModal(Fn inside, int delayMs = 200) {
-    RunLater([inside]() mutable {
-        T* dialog = FindShownDialog<T>();
+    WhenModalRuns<T>([inside](T* dialog) mutable {
         if (!dialog) {
             ADD_FAILURE() << "no dialog was shown";
             return;

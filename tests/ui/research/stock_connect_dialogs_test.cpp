@@ -33,8 +33,7 @@ protected:
     // default, then runs `next` (the next step of the test) from there.
     void AnswerTextPrompt(const std::string& caption, const std::string& expectedDefault, const std::string& value,
                           std::function<void()> next = {}) {
-        RunLater([=, this] {
-            auto* prompt = FindShownDialog<wxTextEntryDialog>();
+        WhenModalRuns<wxTextEntryDialog>([=, this](wxTextEntryDialog* prompt) {
             if (!prompt) {
                 ADD_FAILURE() << "no prompt for " << caption;
                 return;
@@ -45,7 +44,7 @@ protected:
             prompt->SetValue(U(value.c_str()));
             prompt->EndModal(wxID_OK);
             if (next) next();
-        }, 200);
+        });
     }
     // Waits in the table dialog's modal loop until the line is shown, records the lines, and closes it.
     void ReadTable(const std::string& line) {
