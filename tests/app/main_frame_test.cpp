@@ -405,7 +405,7 @@ TEST_F(FrameTest, ForcedCloseWithCallsInFlightEndsAtOnce) {
     frame->OnBackgroundRefreshTimer(tick);  // the frame's own health check
     for (int i = 0; i < 4; ++i)
         frame->apiClient.FetchJson(dripping.Url("/q"), [late](const ApiResponse&) { ++*late; });
-    ASSERT_TRUE(dripping.WaitForRequests(before + 5));
+    ASSERT_TRUE(dripping.WaitForRequests(before + 5, TestBudget(std::chrono::milliseconds(10000))));
     const auto start = std::chrono::steady_clock::now();
     frame->Close(true);
     ASSERT_TRUE(PumpUntil([this] { return !frameRef; }, 2000));
@@ -675,6 +675,9 @@ TEST_F(FrameTest, BackgroundCheckAgainstAnUnreachableServerMarksTheStatusLine) {
 }
 
 TEST_F(FrameTest, NoBackgroundCheckWhileHiddenOrInactive) {
+    // Only the test's own ticks count: a check the frame's timer started on a slow machine ends first.
+    frame->backgroundCheckTimer.Stop();
+    ASSERT_TRUE(PumpUntil([this] { return !frame->backgroundCheckBusy; }, Ceiling(20000)));
     frame->frameActive = false;
     wxTimerEvent tick(frame->backgroundCheckTimer);
     frame->OnBackgroundRefreshTimer(tick);
