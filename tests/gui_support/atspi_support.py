@@ -180,8 +180,9 @@ def check_row_selection(keys, lst):
           "the selection of %s names the new row" % lst.name)
 
 
-def wait_for_app(proc, seconds=20):
-    """The program's application object on the bus, or None when it does not appear in time."""
+def wait_for_app(proc, seconds=60):
+    """The program's application object on the bus, or None when it does not appear in time (a
+    sanitized program on a loaded machine takes many times its usual start-up)."""
     app = None
     deadline = time.time() + seconds
     while app is None and time.time() < deadline and proc.poll() is None:

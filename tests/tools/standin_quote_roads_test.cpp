@@ -64,6 +64,9 @@ protected:
             client.FetchBatchQuotes(codes, signedIn ? "login-token" : "", signedIn ? "device-1" : "", done);
         });
     }
+    Answer<std::vector<StockItem>> Search(const std::string& query) {
+        return Ask<std::vector<StockItem>>([&](auto done) { client.FetchSearchSuggestions(query, done); });
+    }
     Answer<std::vector<TickEntry>> DayBars(const StockItem& item) {
         return Ask<std::vector<TickEntry>>(
             [&](auto done) { client.FetchKlineHistory(item, "d", "n", "", "", 60, done); });
@@ -197,4 +200,43 @@ TEST_F(StandinQuoteRoads, FixtureTextsStandAsTheyAre) {
     ASSERT_EQ(hongKong.error, "");
     EXPECT_EQ(RowValue(hongKong.value, "股票名称"), "腾讯控股");
     EXPECT_EQ(RowValue(hongKong.value, "最新"), "374.200");
+}
+
+// The search finds an instrument the stand-in lists by its code or its name, as the market its quote
+// roads take; a query no code or name holds (a pinyin abbreviation) keeps the fixture's rows.
+TEST_F(StandinQuoteRoads, SearchFindsAListedInstrumentByCodeOrName) {
+    struct SearchCase {
+        std::string query;
+        std::string code;
+        std::string name;
+        std::string market;
+    };
+    const std::vector<SearchCase> cases = {
+        {"002594", "002594", "比亚迪", "sz"},
+        {"600123", "600123", "股票600123", "sh"},
+        {"03690", "03690", "美团-W", "hk"},
+        {"510500", "510500", "", "fund"},
+        {"399001", "399001.SZ", "", "index"},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.query);
+        const auto hits = Search(c.query);
+        ASSERT_EQ(hits.error, "");
+        ASSERT_FALSE(hits.value.empty());
+        EXPECT_EQ(hits.value[0].code, c.code);
+        if (!c.name.empty()) EXPECT_EQ(hits.value[0].name, c.name);
+        EXPECT_EQ(hits.value[0].market, c.market);
+        // The instrument found is the one its quote is asked for.
+        if (c.market != "index") {
+            const auto quote = Quote(hits.value[0]);
+            EXPECT_EQ(quote.error, "");
+            EXPECT_GT(quote.value.p, 0);
+        }
+    }
+    const auto byName = Search("比亚迪");
+    ASSERT_FALSE(byName.value.empty());
+    EXPECT_EQ(byName.value[0].code, "002594");
+    const auto pinyin = Search("pf");
+    ASSERT_FALSE(pinyin.value.empty());
+    EXPECT_EQ(pinyin.value[0].name, "浦发银行");
 }

@@ -1,6 +1,8 @@
 #include "standin/standin_server.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "standin/generated_replies.h"
+#include "standin/instrument_names.h"
 #include "standin/quote_replies.h"
 #include "standin/tencent_records.h"
 #include "support/account_server.h"
@@ -86,6 +89,61 @@ void InstallMovingPrices(StandinServer& server) {
     });
 }
 
+// One search hit as the service writes it: an index carries its exchange as a suffix, a stock or a fund
+// its bare code and its market word.
+void WriteSearchHit(std::string& out, const std::string& code, const std::string& name, bool index) {
+    std::string dm = code;
+    std::string market;
+    if (index) {
+        const bool shenzhen = code.rfind("399", 0) == 0;
+        dm += shenzhen ? ".SZ" : ".SH";
+        market = shenzhen ? "sz" : "sh";
+    } else if (code.size() == 5) {
+        market = "HK";
+    } else if (code[0] == '1' || code[0] == '5') {
+        market = "ETF";
+    } else {
+        market = code[0] == '6' ? "sh" : (code[0] == '4' || code[0] == '8' || code[0] == '9') ? "bj" : "sz";
+    }
+    if (out.size() > 1) out += ",";
+    out += "{\"dm\":\"" + dm + "\",\"mc\":\"" + name + "\",\"jys\":\"" + market + "\"}";
+}
+
+// The search answers with the instruments the stand-in lists whose code or name holds the query, a code
+// that starts with it first; a query that none holds (a pinyin abbreviation, say) gets the fixture's rows.
+void InstallSearch(StandinServer& server) {
+    const std::string dir = server.fixturesDir();
+    auto names = std::make_shared<const InstrumentNames>(InstrumentNames::Read(dir));
+    server.Handle("api", "GET", "/search", [dir, names](const RecordedRequest& r) {
+        const std::string query = r.Param("q");
+        const int limit = std::clamp(std::atoi(r.Param("limit").c_str()), 1, 20);
+        struct Hit {
+            int rank;
+            std::string code;
+            const std::string* name;
+            bool index;
+        };
+        std::vector<Hit> hits;
+        for (const bool index : {false, true}) {
+            for (const auto& [code, name] : index ? names->indexes : names->stocks) {
+                if (query.empty()) break;
+                const int rank = code == query ? 0 : code.rfind(query, 0) == 0 ? 1
+                                 : code.find(query) != std::string::npos || name.find(query) != std::string::npos
+                                     ? 2
+                                     : -1;
+                if (rank >= 0) hits.push_back({rank, code, &name, index});
+            }
+        }
+        if (hits.empty()) return StandinServer::FixtureReply(dir, "api", r);
+        std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.rank < b.rank; });
+        std::string data = "[";
+        for (size_t i = 0; i < hits.size() && i < static_cast<size_t>(limit); ++i) {
+            WriteSearchHit(data, hits[i].code, *hits[i].name, hits[i].index);
+        }
+        return ScriptedReply(200, "{\"code\":0,\"msg\":\"success\",\"data\":" + data + "]}");
+    });
+}
+
 }  // namespace
 
 // Handlers for what fixture files cannot express (state kept between requests, answers computed from
@@ -93,4 +151,5 @@ void InstallMovingPrices(StandinServer& server) {
 void InstallStandinHandlers(StandinServer& server) {
     InstallAccountService(server);
     InstallMovingPrices(server);
+    InstallSearch(server);
 }

@@ -2,6 +2,7 @@
 // defaults the settings view saved; the pattern and signal views copy to the clipboard and export CSV.
 #include <wx/clipbrd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -53,8 +54,13 @@ TEST_F(IndicatorDialogTest, OverviewLoadsAShareAndIndexAndRefetchesOnEveryChoice
              }},
             {"five-minute bars", [&] { return HasKey(ResultList(dialog), "RSI14"); },
              [&] {
+                 // The frame's own health check may come after the bars: the last history request counts.
                  const auto requests = standin.Server("api").Requests();
-                 const std::string path = requests.back().path;
+                 auto bars = std::find_if(requests.rbegin(), requests.rend(), [](const RecordedRequest& r) {
+                     return r.path.find("/history/") != std::string::npos;
+                 });
+                 ASSERT_NE(bars, requests.rend());
+                 const std::string path = bars->path;
                  EXPECT_TRUE(path.find("/5/") != std::string::npos || path.ends_with("/5")) << path;
                  PressKey(dialog, WXK_ESCAPE);
              }},

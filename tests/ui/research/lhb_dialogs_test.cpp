@@ -332,7 +332,10 @@ TEST_F(LhbLoopbackTest, ACodeIsEncodedOnceInTheUrl) {
     });
     frame->ShowLhbStockDetailDialog(code, "");
     std::vector<std::string> targets;
-    for (const RecordedRequest& request : server.Requests()) targets.push_back(request.target);
+    // The frame's own health check may reach the server meanwhile; it is not the dialog's.
+    for (const RecordedRequest& request : server.Requests()) {
+        if (request.path != "/healthz") targets.push_back(request.target);
+    }
     // The two buttons' requests run on workers of their own: their order on the wire is not fixed.
     std::sort(targets.begin(), targets.end());
     EXPECT_EQ(targets, (std::vector<std::string>{

@@ -73,12 +73,7 @@ def check_expire_handler(variables):
 
 
 def run_checks(proc, home):
-    app = None
-    deadline = time.time() + 20
-    while app is None and time.time() < deadline and proc.poll() is None:
-        app = common.find_app(proc.pid)
-        if app is None:
-            time.sleep(0.3)
+    app = common.wait_for_app(proc)
     check(app is not None, "the program is on the accessibility bus")
     if app is None:
         return
