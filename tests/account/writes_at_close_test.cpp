@@ -18,6 +18,7 @@
 #include "support/account_server.h"
 #include "support/inbox.h"
 #include "support/loopback_server.h"
+#include "support/scoped_http_limits.h"
 #include "support/pool_blocker.h"
 #include "support/time_budget.h"
 
@@ -27,18 +28,6 @@ namespace {
 
 constexpr const char* kItems = "/api/v1/watchlist/items";
 const ScriptedReply kRefused(500, R"({"code":500,"msg":"写入失败"})");
-
-// The call budget in force for a test's lifetime.
-class ScopedDeadline {
-public:
-    explicit ScopedDeadline(long ms) : previous(GetHttpDeadlineMs()) { SetHttpLimits(ms, GetHttpMaxBodyBytes()); }
-    ~ScopedDeadline() { SetHttpLimits(previous, GetHttpMaxBodyBytes()); }
-    ScopedDeadline(const ScopedDeadline&) = delete;
-    ScopedDeadline& operator=(const ScopedDeadline&) = delete;
-
-private:
-    long previous;
-};
 
 class WritesAtClose : public ::testing::Test {
 protected:
@@ -162,7 +151,8 @@ TEST_F(WritesAtClose, AMoveCutOffHalfWayKeepsTheStock) {
             }
             return ScriptedReply(kRefused).Delay(budget);
         });
-        ScopedDeadline limits(c.close ? GetHttpDeadlineMs() : static_cast<long>(budget.count()));
+        ScopedHttpLimits limits(c.close ? GetHttpDeadlineMs() : static_cast<long>(budget.count()),
+                                GetHttpMaxBodyBytes());
 
         Inbox<ApiResponse> answers;
         client->MoveWatchItemToCategory(user, token, "600000", tech, [&](const ApiResponse& r) { answers.Put(r); });

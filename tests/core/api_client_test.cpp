@@ -20,6 +20,7 @@
 #include "core/thread_pool.h"
 #include "support/inbox.h"
 #include "support/loopback_server.h"
+#include "support/scoped_http_limits.h"
 #include "support/pool_blocker.h"
 #include "support/time_budget.h"
 
@@ -277,14 +278,6 @@ TEST(ApiClientBadInput, LargeAndOddButValidRepliesParse) {
 }
 
 // --- Stalling servers ---------------------------------------------------------------------------------
-
-namespace {
-class ScopedHttpLimits {
-public:
-    ScopedHttpLimits(long deadlineMs, size_t maxBody) { SetHttpLimits(deadlineMs, maxBody); }
-    ~ScopedHttpLimits() { SetHttpLimits(kHttpDeadlineMs, kHttpMaxBodyBytes); }
-};
-}  // namespace
 
 // Every worker held by a server that drips two bytes at a time: the deadline alone bounds how long an
 // unrelated call waits, and a call cut off by the deadline is not tried a second time.

@@ -13,6 +13,7 @@
 
 #include "platform/http.h"
 #include "support/loopback_server.h"
+#include "support/scoped_http_limits.h"
 
 using namespace std::chrono_literals;
 
@@ -228,13 +229,6 @@ TEST_F(HttpExchangeTest, BodyThatEndsEarlyFailsTheExchange) {
         EXPECT_FALSE(r.limitReached);
     }
 }
-
-// Lowers the deadline and the body cap for one test and puts the real ones back afterwards.
-class ScopedHttpLimits {
-public:
-    ScopedHttpLimits(long deadlineMs, size_t maxBody) { SetHttpLimits(deadlineMs, maxBody); }
-    ~ScopedHttpLimits() { SetHttpLimits(kHttpDeadlineMs, kHttpMaxBodyBytes); }
-};
 
 TEST_F(HttpExchangeTest, DrippingServerIsCutOffAtTheDeadline) {
     ScopedHttpLimits limits(1500, kHttpMaxBodyBytes);
