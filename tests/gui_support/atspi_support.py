@@ -156,6 +156,28 @@ def wait_for(condition, seconds):
     return condition()
 
 
+def selected_name(lst):
+    """The name of the list's one selected row, or None."""
+    selection = lst.querySelection()
+    return selection.getSelectedChild(0).name if selection.nSelectedChildren == 1 else None
+
+
+def move_selection_to(keys, lst, name, limit=15):
+    """Presses Down until the list's selected row is the one with that name. A list that was just
+    refilled first gets time to select its row, and each press waits for the selection to move: read
+    too early on a loaded machine, the selection is the one before the program acted, and the presses
+    overshoot."""
+    if wait_for(lambda: selected_name(lst) == name, 2):
+        return True
+    for _ in range(limit):
+        before = selected_name(lst)
+        keys.press("Down")
+        wait_for(lambda: selected_name(lst) != before, 3)
+        if selected_name(lst) == name:
+            return True
+    return False
+
+
 def check_row_selection(keys, lst):
     """Moves the selection of a list that has rows with the Down key; the event that reaches the bus
     carries the new row's text."""

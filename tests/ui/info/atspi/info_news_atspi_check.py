@@ -112,21 +112,6 @@ def run_checks(proc):
     check(code == 0, "Escape closes the news list and the program ends with status 0 (%s)" % code)
 
 
-def selected_name(lst):
-    selection = lst.querySelection()
-    return selection.getSelectedChild(0).name if selection.nSelectedChildren else None
-
-
-def move_to(keys, lst, name, limit=15):
-    """Presses Down until the list's selected row is the one with that name."""
-    for _ in range(limit):
-        if selected_name(lst) == name:
-            return True
-        keys.press("Down")
-        bus.wait_for(lambda: False, 0.2)
-    return selected_name(lst) == name
-
-
 def run_feed_checks(proc):
     app = bus.wait_for_app(proc)
     check(app is not None, "the program is on the accessibility bus")
@@ -144,10 +129,10 @@ def run_feed_checks(proc):
     nav = navs[0]
     keys.press("n", "Alt_L")
     check(bus.wait_for(lambda: nav.getState().contains(pyatspi.STATE_FOCUSED), 5), "Alt+N focuses the navigation list")
-    check(move_to(keys, nav, "新闻"), "Down reaches the root entry 新闻 (%s)" % selected_name(nav))
+    check(bus.move_selection_to(keys, nav, "新闻"), "Down reaches the root entry 新闻 (%s)" % bus.selected_name(nav))
     keys.press("Return")
     check(bus.wait_for(lambda: "财经新闻" in names(rows_of(nav)), 5), "Enter on 新闻 lists its entries")
-    check(move_to(keys, nav, "财经新闻"), "Down reaches 财经新闻 (%s)" % selected_name(nav))
+    check(bus.move_selection_to(keys, nav, "财经新闻"), "Down reaches 财经新闻 (%s)" % bus.selected_name(nav))
     keys.press("Return")
 
     def feed_list():

@@ -10,14 +10,15 @@ Escape closing the dialog. Expects a display, a private session bus and a scratc
 import os
 import subprocess
 import sys
-import time
 
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "speech", "atspi"))
 import program_atspi_check as shared  # noqa: E402
+import atspi_support as bus  # noqa: E402  (on the path that program_atspi_check sets)
 
 check = shared.check
+selected_name = bus.selected_name
 TITLE = "龙虎榜最新上榜"
 LIST_ROLES = (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE)
 
@@ -36,20 +37,8 @@ def rows_of(lst):
     return out
 
 
-def selected_name(lst):
-    selection = lst.querySelection()
-    if selection.nSelectedChildren != 1:
-        return None
-    return selection.getSelectedChild(0).name
-
-
 def run_checks(proc):
-    app = None
-    deadline = time.time() + 20
-    while app is None and time.time() < deadline and proc.poll() is None:
-        app = shared.find_app(proc.pid)
-        if app is None:
-            time.sleep(0.3)
+    app = bus.wait_for_app(proc)
     check(app is not None, "the program is on the accessibility bus")
     if app is None:
         return 1
@@ -64,23 +53,13 @@ def run_checks(proc):
     pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + 20, pyatspi.MOUSE_ABS)
     keys = shared.Keys()
     keys.press("n", "Alt_L")
-    time.sleep(0.5)
+    check(shared.wait_for(lambda: nav.getState().contains(pyatspi.STATE_FOCUSED), 5), "Alt+N focuses the navigation list")
 
     # Down to 龙虎榜, Enter, then Down to 最新上榜 and Enter.
-    for _ in range(12):
-        if selected_name(nav) == "龙虎榜":
-            break
-        keys.press("Down")
-        time.sleep(0.2)
-    check(selected_name(nav) == "龙虎榜", "the navigation reaches 龙虎榜 (%s)" % selected_name(nav))
+    check(bus.move_selection_to(keys, nav, "龙虎榜"), "the navigation reaches 龙虎榜 (%s)" % selected_name(nav))
     keys.press("Return")
     check(shared.wait_for(lambda: "最新上榜" in [r.name for r in rows_of(nav)], 5), "Enter lists the 龙虎榜 entries")
-    for _ in range(6):
-        if selected_name(nav) == "最新上榜":
-            break
-        keys.press("Down")
-        time.sleep(0.2)
-    check(selected_name(nav) == "最新上榜", "the navigation reaches 最新上榜 (%s)" % selected_name(nav))
+    check(bus.move_selection_to(keys, nav, "最新上榜", 6), "the navigation reaches 最新上榜 (%s)" % selected_name(nav))
     keys.press("Return")
 
     def dialog_window():
