@@ -178,6 +178,38 @@ def move_selection_to(keys, lst, name, limit=15):
     return False
 
 
+def safe(read, default=None):
+    """A read of an object that may go away meanwhile (rows are rebuilt on every quote pass)."""
+    try:
+        return read()
+    except (GLib.GError, AttributeError):
+        return default
+
+
+def showing(obj):
+    return safe(lambda: obj.getState().contains(pyatspi.STATE_SHOWING), False)
+
+
+def choose_from_main_menu(frame, keys, label, seconds=30):
+    """Opens the menu 菜单 with Alt+A and chooses the item whose label starts with label by its access
+    key, once the menu is shown: a letter pressed before it shows goes to the window under it. False
+    when the item or its access key is missing."""
+    items = [o for o in walk(frame) if o.getRole() == pyatspi.ROLE_MENU_ITEM and (o.name or "").startswith(label)]
+    check(len(items) == 1, "the menu 菜单 has the item %s" % label)
+    if not items:
+        return False
+    name = items[0].name
+    letter = name[name.index("(") + 1] if "(" in name and not name.endswith("()") else None
+    check(letter is not None, "%s has an access key (%r)" % (label, name))
+    if letter is None:
+        return False
+    keys.press("a", "Alt_L")
+    check(wait_for(lambda: showing(items[0]), seconds), "Alt+A opens the menu 菜单")
+    time.sleep(0.3)
+    keys.press(letter.lower())
+    return True
+
+
 def check_row_selection(keys, lst):
     """Moves the selection of a list that has rows with the Down key; the event that reaches the bus
     carries the new row's text."""

@@ -18,9 +18,9 @@ import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "gui_support"))
 # The shared helpers; the names stay importable from here for the checks that import them from this script.
-from atspi_support import (Keys, ancestors, check, check_row_selection, collect_events, failures,  # noqa: E402,F401
-                           find_app, focused_names, program_environment, silence_sound, start_standin, stop_process,
-                           wait_for, walk, window_named)
+from atspi_support import (Keys, ancestors, check, check_row_selection, choose_from_main_menu,  # noqa: E402,F401
+                           collect_events, failures, find_app, focused_names, program_environment, silence_sound,
+                           start_standin, stop_process, wait_for, wait_for_app, walk, window_named)
 
 
 def main():
@@ -62,12 +62,7 @@ def loose_texts(area):
 
 
 def run_checks(proc, started, home):
-    app = None
-    deadline = time.time() + 20
-    while app is None and time.time() < deadline and proc.poll() is None:
-        app = find_app(proc.pid)
-        if app is None:
-            time.sleep(0.3)
+    app = wait_for_app(proc)
     check(app is not None, "the program is on the accessibility bus")
     if app is None:
         return 1
@@ -183,9 +178,7 @@ def run_checks(proc, started, home):
 
     # Back from a dialog, the focus path reads no loose hint or summary text: each is related to the
     # control it is about (a screen reader reads the texts of an area that relate to nothing).
-    keys.press("a", "Alt_L")
-    time.sleep(0.8)
-    keys.press("t")
+    choose_from_main_menu(frame, keys, "设置")
     check(wait_for(lambda: window_named(app, "设置") is not None, 10),
           "菜单(A) 设置(T) opens the settings dialog")
     dialog = window_named(app, "设置")

@@ -14,12 +14,13 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../gui_support"))
 import atspi_support as shared  # noqa: E402
 
 check = shared.check
+safe = shared.safe
+showing = shared.showing
 
 MAIN_WINDOW = "凯澜行情"
 # The stand-in's demo account, its categories as the category choice offers them (the default
@@ -32,14 +33,6 @@ OTHER_CATEGORY_STOCKS = ["贵州茅台"]
 MOVING = "平安银行"
 # Generous: the machine may be busy with other builds and tests.
 SLOW = 30
-
-
-def safe(read, default=None):
-    """A read of an object that may go away meanwhile (rows are rebuilt on every quote pass)."""
-    try:
-        return read()
-    except (GLib.GError, AttributeError):
-        return default
 
 
 def row_names(lst):
@@ -78,37 +71,13 @@ def has_price(text):
     return text is not None and "最新" in text
 
 
-def showing(obj):
-    return safe(lambda: obj.getState().contains(pyatspi.STATE_SHOWING), False)
-
-
 def focused(obj):
     return safe(lambda: obj.getState().contains(pyatspi.STATE_FOCUSED), False)
 
 
-def choose_from_main_menu(frame, keys, label):
-    """Opens the menu 菜单 with Alt+A and chooses the item whose label starts with label by its access
-    key, once the menu is shown. False when the item or its access key is missing."""
-    items = [o for o in shared.walk(frame)
-             if o.getRole() == pyatspi.ROLE_MENU_ITEM and (o.name or "").startswith(label)]
-    check(len(items) == 1, "the menu 菜单 has the item %s" % label)
-    if not items:
-        return False
-    name = items[0].name
-    letter = name[name.index("(") + 1] if "(" in name and not name.endswith("()") else None
-    check(letter is not None, "%s has an access key (%r)" % (label, name))
-    if letter is None:
-        return False
-    keys.press("a", "Alt_L")
-    check(shared.wait_for(lambda: showing(items[0]), SLOW), "Alt+A opens the menu 菜单")
-    time.sleep(0.3)
-    keys.press(letter.lower())
-    return True
-
-
 def log_in(app, frame, keys):
     """The demo account through the account centre's 登录 and the login dialog, as a user does it."""
-    if not choose_from_main_menu(frame, keys, "会员中心"):
+    if not shared.choose_from_main_menu(frame, keys, "会员中心"):
         return False
     if not shared.wait_for(lambda: shared.window_named(app, "会员中心") is not None, SLOW):
         check(False, "the account centre opens")
@@ -365,7 +334,7 @@ def run_checks(proc):
 
 def close_program(proc, frame, keys):
     """The menu's 关闭软件, chosen by its access key, ends the program by itself with status 0."""
-    if not choose_from_main_menu(frame, keys, "关闭软件"):
+    if not shared.choose_from_main_menu(frame, keys, "关闭软件"):
         return
     try:
         status = proc.wait(timeout=SLOW)

@@ -84,15 +84,11 @@ def run_checks(proc, home):
     # The menu's account centre item opens the account centre: Alt+A opens the menu "菜单(A)", and A
     # takes its item "会员中心(A)". Keys go where the pointer is when no window manager
     # runs: keep it over the main window.
-    items = [o for o in common.walk(frame) if o.getRole() == pyatspi.ROLE_MENU_ITEM and starts(o.name, "会员中心")]
-    check(len(items) == 1, "the menu has the account centre item")
     extents = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     pyatspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + 200, pyatspi.MOUSE_ABS)
     keys = common.Keys()
     time.sleep(0.5)
-    keys.press("a", "Alt_L")
-    time.sleep(0.8)
-    keys.press("a")
+    common.choose_from_main_menu(frame, keys, "会员中心")
     check(common.wait_for(lambda: window_named(app, "会员中心") is not None, 10), "the account centre opens")
     centre = window_named(app, "会员中心")
     if centre is None:

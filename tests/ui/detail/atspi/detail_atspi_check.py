@@ -16,8 +16,8 @@ import time
 import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "speech", "atspi"))
-from program_atspi_check import (Keys, check, check_row_selection, collect_events, failures, find_app,  # noqa: E402
-                                 program_environment, start_standin, wait_for, walk)
+from program_atspi_check import (Keys, check, check_row_selection, collect_events, failures,  # noqa: E402
+                                 program_environment, start_standin, wait_for, wait_for_app, walk)
 
 
 def find(root, name, role):
@@ -35,12 +35,7 @@ def windows(app):
 
 
 def run_checks(proc):
-    app = None
-    deadline = time.time() + 20
-    while app is None and time.time() < deadline and proc.poll() is None:
-        app = find_app(proc.pid)
-        if app is None:
-            time.sleep(0.3)
+    app = wait_for_app(proc)
     check(app is not None, "the program is on the accessibility bus")
     if app is None:
         return 1

@@ -9,7 +9,6 @@ session bus and a scratch HOME (run_atspi_test.sh provides them). Exit status 0 
 import os
 import subprocess
 import sys
-import time
 
 import pyatspi
 
@@ -39,12 +38,7 @@ def selection_event(keys, lst, key, expected):
 
 
 def run_checks(proc):
-    app = None
-    deadline = time.time() + 20
-    while app is None and time.time() < deadline and proc.poll() is None:
-        app = shared.find_app(proc.pid)
-        if app is None:
-            time.sleep(0.3)
+    app = shared.wait_for_app(proc)
     check(app is not None, "the program is on the accessibility bus")
     if app is None:
         return 1
