@@ -14,6 +14,7 @@
 #include <wx/weakref.h>
 
 #include "app/main_frame.h"
+#include "core/endpoints.h"
 #include "gui_support.h"
 #include "speech/sound_cues.h"
 #include "speech/speech_engines.h"
@@ -157,4 +158,18 @@ protected:
     MainFrame* frame = nullptr;
     wxWeakRef<MainFrame> frameRef;
     std::vector<std::string> boxes;
+};
+
+// The frame with the api family on a loopback server of scripted replies. The frame's own health check
+// finds that server up: a failed check would mark the server down and put the server state on the
+// status line in the middle of a test's checks.
+class LoopbackApiFrameTest : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        apiConfig.Point(service::kApi, server);
+        server.Reply("GET", "/healthz", {{200, R"({"code":0})"}});
+    }
+    LoopbackServer server;
+    ScopedConfig apiConfig;
 };

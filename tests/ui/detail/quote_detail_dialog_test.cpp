@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 
 #include "detail_test_support.h"
+#include "gui_support/announcement_recorder.h"
 #include "speech/accessible.h"
 
 namespace {
@@ -261,30 +262,6 @@ TEST_F(DetailDialogTest, ChartPeriodsOverlaysKeysAndReadouts) {
     prefs.assign(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(prefs.find("detail_chart_period_selection=1"), std::string::npos) << prefs;
 }
-
-// What the program hands the screen reader to read out, on its way to the platform's publisher.
-class AnnouncementRecorder : public AccessiblePublisher {
-public:
-    AnnouncementRecorder() : inner_(SetAccessiblePublisher(this)) {}
-    ~AnnouncementRecorder() override { SetAccessiblePublisher(inner_); }
-    void PublishWindow(wxWindow* window, bool publishName) override {
-        if (inner_) inner_->PublishWindow(window, publishName);
-    }
-    void ForgetWindow(wxWindow* window) override {
-        if (inner_) inner_->ForgetWindow(window);
-    }
-    void Announce(wxWindow* source, const wxString& text) override {
-        announced.emplace_back(source, text.utf8_string());
-        if (inner_) inner_->Announce(source, text);
-    }
-    void PassEvent(int eventType, wxWindow* window, int childId) override {
-        if (inner_) inner_->PassEvent(eventType, window, childId);
-    }
-    std::vector<std::pair<wxWindow*, std::string>> announced;
-
-private:
-    AccessiblePublisher* inner_;
-};
 
 TEST_F(DetailDialogTest, ChartStatusChangesAreReadOutWhileTheKeyboardIsInTheDialog) {
     frame->detailChartPeriodSelection = 1;  // 日K

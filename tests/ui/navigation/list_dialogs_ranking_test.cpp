@@ -10,6 +10,7 @@
 #include "app/frame_fixture.h"
 #include "core/endpoints.h"
 #include "gui_support/accessibility_check.h"
+#include "gui_support/announcement_recorder.h"
 #include "support/loopback_server.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/navigation/list_dialogs_test_support.h"
@@ -30,15 +31,7 @@ const char* const kChangesReply = R"({"code":0,"data":{"items":[
   {"time":"09:31:02","symbol":"000001","name":"平安银行","type_name":"火箭发射","direction":"up","price":"12.34",
    "change_ratio":"0.0123","trigger_value":"1.0","volume":"1500","amount":"17458500","raw_info":"火箭发射 1.0%"}]}})";
 
-class RankingDialogTest : public FrameTest {
-protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        config.Point(service::kApi, server);
-    }
-    LoopbackServer server;
-    ScopedConfig config;
-};
+class RankingDialogTest : public LoopbackApiFrameTest {};
 
 TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAndOpensTheDetail) {
     server.Reply("GET", "/api/sina/eastmoney/rankings/hk", {{200, kHkReply}});
@@ -52,9 +45,11 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
                       "阿里巴巴-W 09988 | 价:79.26 | 涨跌幅:-0.5% | 成交额:5.68万"}));
         EXPECT_EQ(dialog->list->GetSelection(), 0);
         EXPECT_EQ(wxWindow::FindFocus(), dialog->list);
-        ASSERT_EQ(server.RequestCount(), 1u);
-        EXPECT_EQ(server.Requests()[0].Param("type"), "change_percent_desc");
-        EXPECT_EQ(server.Requests()[0].Param("size"), "50");
+        // The frame's own health check goes to the same server: count the ranking's requests only.
+        const auto asked = server.RequestsTo("/api/sina/eastmoney/rankings/hk");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].Param("type"), "change_percent_desc");
+        EXPECT_EQ(asked[0].Param("size"), "50");
         EXPECT_EQ(dialog->countChoice->GetName(), U("条数"));
         EXPECT_EQ(dialog->list->GetName(), U("港股涨幅排行"));
         EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
@@ -65,12 +60,12 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
         wxCommandEvent chosen(wxEVT_CHOICE, dialog->countChoice->GetId());
         dialog->countChoice->ProcessWindowEvent(chosen);
         PumpEvents(200);
-        EXPECT_EQ(server.RequestCount(), 1u);
+        EXPECT_EQ(server.RequestsTo("/api/sina/eastmoney/rankings/hk").size(), 1u);
         wxCommandEvent click(wxEVT_BUTTON, dialog->refreshButton->GetId());
         click.SetEventObject(dialog->refreshButton);
         dialog->refreshButton->ProcessWindowEvent(click);
-        ASSERT_TRUE(server.WaitForRequests(2, 5s));
-        EXPECT_EQ(server.Requests()[1].Param("size"), "100");
+        ASSERT_TRUE(PumpUntil([&] { return server.RequestsTo("/api/sina/eastmoney/rankings/hk").size() == 2; }, 5000));
+        EXPECT_EQ(server.RequestsTo("/api/sina/eastmoney/rankings/hk")[1].Param("size"), "100");
         PumpEvents(300);
 
         // Down then Enter opens the second row's detail once.
@@ -114,10 +109,13 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
 
 TEST_F(RankingDialogTest, AShareFailureNamesTheTitleAndAnEmptyLineOpensNothing) {
     server.Reply("GET", "/api/sina/eastmoney/rankings/a_share", {{500, R"({"code":500,"msg":"busy"})"}});
+    // The 500 marks the server down, and the frame's next good reply says on the status line that it is
+    // back, which may come before the check: what was read out holds the failure either way.
+    AnnouncementRecorder recorder;
     InsideModal<MarketListDialog>([&](MarketListDialog* dialog) {
         ASSERT_TRUE(PumpUntil([&] { return dialog->list->GetCount() == 1; }, 8000));
         EXPECT_EQ(Lines(dialog->list), std::vector<std::string>{"沪深涨幅排行暂无数据"});
-        EXPECT_EQ(LastStatus(), "沪深涨幅排行获取失败: 请求失败: busy");
+        EXPECT_TRUE(recorder.AnnouncedEnding("沪深涨幅排行获取失败: 请求失败: busy")) << LastStatus();
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         wxUIActionSimulator sim;
         sim.Char(WXK_RETURN);
@@ -127,9 +125,9 @@ TEST_F(RankingDialogTest, AShareFailureNamesTheTitleAndAnEmptyLineOpensNothing) 
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 2000));
     });
     EXPECT_TRUE(frame->OpenMarketRanking(U("A股自选"), U("沪深涨幅排行")));
-    ASSERT_GE(server.RequestCount(), 1u);
-    EXPECT_EQ(server.Requests()[0].path, "/api/sina/eastmoney/rankings/a_share");
-    EXPECT_EQ(server.Requests()[0].Param("type"), "gainers");
+    const auto asked = server.RequestsTo("/api/sina/eastmoney/rankings/a_share");
+    ASSERT_GE(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Param("type"), "gainers");
     // Beijing has no amplitude list, and other categories open nothing.
     EXPECT_FALSE(frame->OpenMarketRanking(U("北交所自选"), U("京市振幅排行")));
     EXPECT_FALSE(frame->OpenMarketRanking(U("港股自选"), U("沪深涨幅排行")));
@@ -165,9 +163,10 @@ TEST_F(RankingDialogTest, StockChangesShowTheirRowAndDetail) {
         dialog->list->ProcessWindowEvent(dclick);
     });
     frame->ShowStockChangesDialog("up", "8201", U("火箭发射"));
-    ASSERT_GE(server.RequestCount(), 1u);
-    EXPECT_EQ(server.Requests()[0].Param("side"), "up");
-    EXPECT_EQ(server.Requests()[0].Param("types"), "8201");
+    const auto asked = server.RequestsTo("/api/sina/eastmoney/changes");
+    ASSERT_GE(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Param("side"), "up");
+    EXPECT_EQ(asked[0].Param("types"), "8201");
     EXPECT_EQ(detailLines, (std::vector<std::string>{"股票: 平安银行", "代码: 000001", "异动时间: 09:31:02",
                                                      "异动类型: 火箭发射", "方向: up", "触发价格: 12.34",
                                                      "变化比例: 1.23%", "触发值: 1.0", "成交量: 1500",
@@ -178,7 +177,7 @@ TEST_F(RankingDialogTest, AReplyForAClosedDialogLeavesNoTrace) {
     server.Reply("GET", "/api/sina/eastmoney/rankings/us",
                  {ScriptedReply(500, R"({"code":500,"msg":"busy"})").Delay(1500ms)});
     InsideModal<MarketListDialog>([&](MarketListDialog* dialog) {
-        ASSERT_TRUE(server.WaitForRequests(1, 5s));
+        ASSERT_TRUE(PumpUntil([&] { return !server.RequestsTo("/api/sina/eastmoney/rankings/us").empty(); }, 5000));
         dialog->EndModal(kListDialogBackId);
     }, 100);
     frame->ShowUsRankingDialog("volume_desc", U("美股成交量排行"));

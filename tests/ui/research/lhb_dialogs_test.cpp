@@ -16,6 +16,7 @@
 #include "app/frame_fixture.h"
 #include "core/endpoints.h"
 #include "gui_support/accessibility_check.h"
+#include "gui_support/announcement_recorder.h"
 #include "support/loopback_server.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/navigation/list_dialogs_test_support.h"
@@ -255,22 +256,17 @@ TEST_F(LhbStandinTest, RowDetailListsTheRowsFields) {
 }
 
 // Against a loopback server of scripted replies.
-class LhbLoopbackTest : public FrameTest {
-protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        config.Point(service::kApi, server);
-    }
-    LoopbackServer server;
-    ScopedConfig config;
-};
+class LhbLoopbackTest : public LoopbackApiFrameTest {};
 
 TEST_F(LhbLoopbackTest, FailuresSayWhatFailedAndAnEmptyListOpensNothing) {
     server.Reply("GET", "/api/sina/eastmoney/lhb/departments/ranks", {{500, R"({"code":500,"msg":"busy"})"}});
+    // The 500 marks the server down, and the frame's next good reply says on the status line that it is
+    // back, which may come before the check: what was read out holds the failure either way.
+    AnnouncementRecorder recorder;
     InsideModal<LhbListDialog>([&](LhbListDialog* dialog) {
         ASSERT_TRUE(PumpUntil([&] { return dialog->list->GetCount() == 1; }, 8000));
         EXPECT_EQ(Lines(dialog->list), std::vector<std::string>{"暂无数据"});
-        EXPECT_EQ(LastStatus(), "获取营业部排行失败: 请求失败: busy");
+        EXPECT_TRUE(recorder.AnnouncedEnding("获取营业部排行失败: 请求失败: busy")) << LastStatus();
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         wxUIActionSimulator sim;
         sim.Char(WXK_RETURN);
