@@ -71,9 +71,9 @@ def run_checks(proc):
     selection_event(keys, nav, "Down", "基金跌幅排行")
     keys.press("BackSpace")
     check(shared.wait_for(lambda: row_names(nav) == ROOT, 5), "Backspace returns to the root entries")
-    selected = nav.querySelection()
-    check(selected.nSelectedChildren == 1 and selected.getSelectedChild(0).name == "基金",
-          "the root entry that was entered is selected again")
+    # The rows and the selection reach the bus apart: wait for the selection too.
+    check(shared.wait_for(lambda: shared.selected_name(nav) == "基金", 5),
+          "the root entry that was entered is selected again (%s)" % shared.selected_name(nav))
     return 1 if shared.failures else 0
 
 
