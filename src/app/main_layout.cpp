@@ -13,6 +13,7 @@
 #include "app/access_keys.h"
 #include "app/main_frame.h"
 #include "app/panels.h"
+#include "speech/utf8_text.h"
 #include "watchlist/watch_list_control.h"
 #include "platform/gui/atk_bridge.h"
 #include "platform/gui/global_hotkeys.h"
@@ -22,8 +23,6 @@
 #include "speech/status_line.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 void AttachNamed(wxWindow* window, const char* name, const char* shortcut = "") {
     if (!window) return;

@@ -5,10 +5,10 @@
 
 #include "app/access_keys.h"
 #include "app/main_frame.h"
+#include "speech/utf8_text.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 void MainFrame::BuildMenuBar() {

@@ -10,10 +10,10 @@
 #include "app/access_keys.h"
 #include "app/main_frame.h"
 #include "app/panels.h"
+#include "speech/utf8_text.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 long MainFrame::HandleInstanceMessage(uint32_t message, uint64_t wParam, int64_t lParam) {

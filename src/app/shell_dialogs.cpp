@@ -13,10 +13,9 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "speech/speech_engines.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 const char* const kRiskAgreement =
     "股票投资风险协议\n"

@@ -14,10 +14,9 @@
 #include <wx/vlbox.h>
 
 #include "speech/accessible.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* utf8) { return wxString::FromUTF8(utf8); }
 
 // Steps shared by both cleanings: accelerator part, mnemonic groups, punctuation.
 wxString StripLabel(const wxString& label, bool removeEllipsisChar) {

@@ -13,11 +13,10 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "speech/sound_cues.h"
+#include "speech/utf8_text.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // The manager's rows: the alerts, then the hit record; rowTask maps a row to its alert (-1 for none).
 void FillAlertManagerList(wxListBox* list, std::vector<int32_t>& rowTask, const std::vector<AlertTask>& alerts,

@@ -12,10 +12,10 @@
 
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/quote_phrasing.h"
 
 namespace {
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 void MainFrame::AddToBroadcastQueue(const StockItem& stock) {

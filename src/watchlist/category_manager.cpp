@@ -15,10 +15,9 @@
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 bool IsSuccess(const ApiResponse& reply) { return reply.code == 200 && reply.json != nullptr; }
 

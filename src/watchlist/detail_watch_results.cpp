@@ -5,12 +5,11 @@
 #include "app/api_errors.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "speech/utf8_text.h"
 #include "ui/detail/detail_session.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // A failed change leaves the dialog open with its watch row as it was and the focus on its rows.
 void ResetDetailWatchRow(const std::shared_ptr<DetailSession>& detail, DetailWatchActionState state, bool focus) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "app/main_frame.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/code_rules.h"
 #include "app/text_helpers.h"
 
 namespace {
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 void MainFrame::SetStockWatchedFlag(const std::string& code, bool watched) {

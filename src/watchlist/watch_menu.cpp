@@ -7,6 +7,7 @@
 #include "app/api_errors.h"
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/code_rules.h"
 #include "ui/navigation/nav_model.h"
 #include "ui/navigation/search_logic.h"
@@ -15,8 +16,6 @@
 #include "watchlist/watch_menu.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 bool IsSuccess(const ApiResponse& reply) { return reply.code == 200 && reply.json != nullptr; }
 

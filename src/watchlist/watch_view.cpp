@@ -10,13 +10,12 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "platform/device_code.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/code_rules.h"
 #include "watchlist/watch_list_control.h"
 #include "watchlist/watch_sort_keys.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 int64_t SteadyNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

@@ -1,10 +1,9 @@
 #include "app/access_keys.h"
+#include "speech/utf8_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 // Each row: labels given in one scope, in order, and what they become.
 struct ScopeCase {

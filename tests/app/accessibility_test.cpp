@@ -19,12 +19,11 @@
 #include "app/panels.h"
 #include "frame_fixture.h"
 #include "gui_support/accessibility_check.h"
+#include "speech/utf8_text.h"
 #include "watchlist/watch_list_control.h"
 #include "app/watch_rows_fixture.h"
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 // Labelled controls that got less room than their label needs (it is cut off on screen).
 void FindCutOffLabels(wxWindow* window, std::vector<std::string>& out) {

@@ -10,12 +10,11 @@
 #include <set>
 
 #include "frame_fixture.h"
+#include "speech/utf8_text.h"
 #include "watchlist/watch_list_control.h"
 #include "app/watch_rows_fixture.h"
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 // Counts the modal windows that open and closes each one shortly after it has started.
 class ModalCloser : public wxModalDialogHook {

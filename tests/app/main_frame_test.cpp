@@ -19,6 +19,7 @@
 #include "platform/gui/global_hotkeys.h"
 #include "app/timer_rhythm.h"
 #include "app/ui_prefs.h"
+#include "speech/utf8_text.h"
 #include "watchlist/watch_list_control.h"
 #include "core/atomic_file.h"
 #include "core/endpoints.h"
@@ -29,8 +30,6 @@
 #include "app/watch_rows_fixture.h"
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 wxWindow* Named(wxWindow* root, const char* name) { return wxWindow::FindWindowByName(U(name), root); }
 

@@ -10,6 +10,7 @@
 
 #include "app/access_keys.h"
 #include "app/dialog_keys.h"
+#include "speech/utf8_text.h"
 #include "ui/detail/market_chart_panel.h"
 #include "app/panels.h"
 #include "watchlist/watch_list_control.h"
@@ -18,8 +19,6 @@
 #include "app/watch_rows_fixture.h"
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 wxDialog* TopDialog(wxWindow* parent) {
     wxDialog* found = nullptr;

@@ -17,11 +17,10 @@
 #include "gui_test_support.h"
 #include "platform/gui/atk_bridge.h"
 #include "speech/accessible.h"
+#include "speech/utf8_text.h"
 #include "test_row_list.h"
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 class Accessible : public ::testing::Test {
 protected:

@@ -13,10 +13,9 @@
 #include "gui_support/accessibility_check.h"
 #include "gui_test_support.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 TEST(ComboFocus, ChoicesAndComboBoxesHaveNoUnnamedStops) {
     speech_test::EnsureToolkit();

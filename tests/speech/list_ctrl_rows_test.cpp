@@ -15,10 +15,9 @@
 #include "gui_test_support.h"
 #include "speech/accessible.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 TEST(ListCtrlRows, RowsAreNamedChildrenThatFollowTheCursor) {
     speech_test::EnsureToolkit();

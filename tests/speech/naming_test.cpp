@@ -12,10 +12,9 @@
 
 #include "gui_test_support.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 struct CleanCase {
     const char* label;

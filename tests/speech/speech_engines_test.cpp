@@ -11,12 +11,11 @@
 
 #include "gui_test_support.h"
 #include "speech/speech_engines.h"
+#include "speech/utf8_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 std::vector<std::string> ReadLines(const fs::path& file) {
     std::vector<std::string> lines;

@@ -18,10 +18,10 @@
 #include "gui_test_support.h"
 #include "speech/accessible.h"
 #include "speech/status_line.h"
+#include "speech/utf8_text.h"
 
 namespace {
 
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 constexpr int64_t kMs = 1'000'000;
 
 TEST(StatusText, RepeatSuppressionAndPrefix) {

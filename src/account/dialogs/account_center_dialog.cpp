@@ -9,10 +9,9 @@
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 void StyleAccountButton(wxButton* button, const wxColour& background, const wxColour& foreground) {
     button->SetMinSize(wxSize(96, 38));

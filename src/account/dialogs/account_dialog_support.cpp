@@ -5,9 +5,9 @@
 #include <wx/weakref.h>
 
 #include "app/main_frame.h"
+#include "speech/utf8_text.h"
 
 namespace {
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 AccountDialog::AccountDialog(wxWindow* parent, const wxString& title, const wxSize& size)

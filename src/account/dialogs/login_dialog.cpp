@@ -7,9 +7,9 @@
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "speech/utf8_text.h"
 
 namespace {
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 void MainFrame::ShowLoginDialog() {

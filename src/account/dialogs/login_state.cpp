@@ -8,9 +8,9 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "platform/device_code.h"
+#include "speech/utf8_text.h"
 
 namespace {
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 void MainFrame::StartLogin(const std::string& phone, const std::string& password, bool remember, bool autoLogin) {

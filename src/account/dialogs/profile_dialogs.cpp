@@ -6,10 +6,9 @@
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 void AddOkCancel(AccountDialog* dialog, wxSizer* sizer, wxButton** ok) {
     *ok = new wxButton(dialog, wxID_OK, U("确认"));

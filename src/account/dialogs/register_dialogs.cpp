@@ -10,11 +10,9 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "platform/device_code.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
-wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 
 // "获取验证码" and the code status label follow the countdown's state.
 void ShowCountdown(const SmsCountdown& countdown, wxButton* button, wxStaticText* status) {

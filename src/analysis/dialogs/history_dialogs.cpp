@@ -19,10 +19,9 @@
 #include "app/main_frame.h"
 #include "core/code_rules.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // ---- indicator histories
 

@@ -16,11 +16,10 @@
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 std::vector<std::string> PeriodItems() { return {std::begin(kIndicatorPeriods), std::end(kIndicatorPeriods)}; }
 

@@ -13,10 +13,9 @@
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
 #include "core/code_rules.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 struct ChoiceDialogParts {
     wxDialog* dialog = nullptr;

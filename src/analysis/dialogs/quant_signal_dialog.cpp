@@ -15,11 +15,10 @@
 #include "app/text_helpers.h"
 #include "core/code_rules.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // A Hong Kong watch row whose code part has five characters.
 bool IsFiveDigitHkStock(const StockItem& stock) {

@@ -12,10 +12,9 @@
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 using ScreenReplyHandler = std::function<void(MainFrame* frame, const std::vector<std::string>& symbols,
                                               const std::string& error)>;

@@ -14,14 +14,13 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/code_rules.h"
 #include "ui/detail/trade_texts.h"
 #include "ui/info/info_text.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 WatchListRow TextRow(const wxString& text) {
     WatchListRow row;

@@ -4,14 +4,13 @@
 #include <wx/stattext.h>
 
 #include "speech/accessible.h"
+#include "speech/utf8_text.h"
 #include "ui/detail/chart_series.h"
 #include "ui/detail/detail_session.h"
 #include "ui/detail/market_chart_panel.h"
 #include "ui/navigation/code_rules.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // The day part of a time text: up to its first blank.
 std::string DayOf(const std::string& time) {

@@ -8,6 +8,7 @@
 
 #include "app/api_errors.h"
 #include "app/text_helpers.h"
+#include "speech/utf8_text.h"
 #include "ui/detail/detail_rows.h"
 #include "ui/detail/detail_session.h"
 #include "ui/detail/indicator_summaries.h"
@@ -15,7 +16,6 @@
 #include "watchlist/watch_list_control.h"
 
 namespace {
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 bool DetailSession::Current(int32_t gen) const {

@@ -11,11 +11,9 @@
 
 #include "speech/accessible.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const std::string& text) { return wxString::FromUTF8(text); }
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 const wxColour kTitle(216, 225, 236);
 const wxColour kAxis(127, 142, 159);

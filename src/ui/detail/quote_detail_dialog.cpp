@@ -19,6 +19,7 @@
 #include "core/text_util.h"
 #include "speech/accessible.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 #include "ui/detail/detail_rows.h"
 #include "ui/detail/detail_session.h"
 #include "ui/detail/market_chart_panel.h"
@@ -26,8 +27,6 @@
 #include "watchlist/watch_list_control.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 bool AllDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });

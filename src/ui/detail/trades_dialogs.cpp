@@ -14,13 +14,12 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/code_rules.h"
 #include "ui/detail/trade_texts.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // The dialogs' lists are the program's owner-drawn list, whose rows a screen reader reads one by one;
 // a row of several fields reads as one line.

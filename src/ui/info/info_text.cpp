@@ -1,13 +1,11 @@
 #include "ui/info/info_text.h"
 
-
 #include "app/api_errors.h"
 #include "app/text_helpers.h"
 #include "core/text_util.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 void Keep(std::string& field, const std::string& value) {
     if (!value.empty()) field = value;

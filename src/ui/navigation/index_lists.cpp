@@ -14,13 +14,12 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/navigation/list_dialog_rows.h"
 #include "ui/navigation/quote_phrasing.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // Refills the list from a reply: the failure line, "暂无数据", or one line per record (kept in rows).
 template <class Record, class RowText>

@@ -9,9 +9,9 @@
 
 #include "app/dialog_keys.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 
 namespace {
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 GenericListDialog::GenericListDialog(wxWindow* parent, const wxString& title, const wxArrayString& lines)

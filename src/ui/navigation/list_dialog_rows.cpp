@@ -4,11 +4,10 @@
 #include <cstdlib>
 
 #include "app/text_helpers.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/quote_phrasing.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // Appends prefix + value (+ suffix) when the field is filled.
 void AddPart(wxString& out, const char* prefix, const std::string& field, const char* suffix = "") {

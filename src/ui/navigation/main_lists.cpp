@@ -8,14 +8,13 @@
 #include "app/panels.h"
 #include "app/text_helpers.h"
 #include "speech/speech_engines.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/code_rules.h"
 #include "ui/navigation/quote_phrasing.h"
 #include "watchlist/watch_list_control.h"
 #include "watchlist/watch_logic.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 WatchListRow TextRow(const std::string& text) {
     WatchListRow row;

@@ -10,12 +10,11 @@
 
 #include "app/main_frame.h"
 #include "speech/speech_engines.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/code_rules.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 bool IsEnterKey(int key) { return key == WXK_RETURN || key == WXK_NUMPAD_ENTER; }
 

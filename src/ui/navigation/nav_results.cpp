@@ -5,11 +5,10 @@
 #include "app/date_helpers.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/code_rules.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 wxString Failure(const char* prefix, const std::string& error) {
     return U(prefix) + Utf8ToWx(FormatApiErrorMessage(error));

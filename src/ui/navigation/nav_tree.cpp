@@ -9,12 +9,10 @@
 #include "app/main_frame.h"
 #include "app/panels.h"
 #include "speech/status_line.h"
+#include "speech/utf8_text.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
-wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 
 WatchListRow TextRow(const std::string& label) {
     WatchListRow row;

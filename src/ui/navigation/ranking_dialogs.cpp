@@ -17,12 +17,11 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/navigation/list_dialog_rows.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // What tells the members of the list family apart.
 template <class Record>

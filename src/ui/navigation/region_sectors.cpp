@@ -3,11 +3,11 @@
 #include "app/api_errors.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/code_rules.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 }  // namespace
 
 void MainFrame::OpenGubaPost(int row) {

@@ -12,14 +12,13 @@
 #include "app/panels.h"
 #include "app/text_helpers.h"
 #include "speech/accessible.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/code_rules.h"
 #include "ui/navigation/quote_phrasing.h"
 #include "ui/navigation/search_logic.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 std::string TrimmedUtf8(const wxString& text) { return TrimSpaces(text.utf8_string()); }
 

@@ -16,11 +16,10 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/list_dialog.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // One line of the list: the cells in column order, a missing cell shown empty.
 wxString JoinCells(const TableRow& cells, size_t columnCount) {

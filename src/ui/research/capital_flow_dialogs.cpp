@@ -13,12 +13,11 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/research/capital_flow_rows.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 constexpr int kBackOkId = 5100;
 

@@ -20,12 +20,11 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/research/lhb_rows.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 wxString FailureText(const char* prefix, const std::string& error) {
     return U(prefix) + Utf8ToWx(FormatApiErrorMessage(error));

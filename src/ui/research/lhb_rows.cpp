@@ -4,12 +4,11 @@
 
 #include "app/text_helpers.h"
 #include "core/text_util.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/list_dialog_rows.h"
 #include "ui/navigation/quote_phrasing.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // Appends label and value when the value is filled.
 void AddPart(wxString& text, const char* label, const std::string& value) {

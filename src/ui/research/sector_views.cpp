@@ -10,14 +10,9 @@
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/research/sector_rows.h"
-
-namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
-
-}  // namespace
 
 void MainFrame::OnSectorListLoaded(const std::vector<std::string>& lines, const std::string& error) {
     if (!error.empty()) {

@@ -13,12 +13,11 @@
 #include "app/dialog_keys.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "speech/utf8_text.h"
 #include "ui/info/info_text.h"
 #include "ui/research/stock_connect_rows.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // Runs a prompt modally; false when it was cancelled or the frame went while it was open. `read`
 // takes the answer before the prompt is destroyed.

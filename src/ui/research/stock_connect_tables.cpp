@@ -7,11 +7,10 @@
 #include "app/date_helpers.h"
 #include "app/main_frame.h"
 #include "app/text_helpers.h"
+#include "speech/utf8_text.h"
 #include "ui/research/stock_connect_rows.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 using ConnectFiller = void (MainFrame::*)(const ConnectResult&);
 

@@ -22,10 +22,9 @@
 #include "speech/accessible_naming.h"
 #include "speech/status_line.h"
 #include "../test_row_list.h"
+#include "speech/utf8_text.h"
 
 namespace {
-
-wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 class Frame : public wxFrame {
 public:

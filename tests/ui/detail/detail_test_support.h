@@ -17,14 +17,13 @@
 
 #include "app/frame_fixture.h"
 #include "speech/speech_engines.h"
+#include "speech/utf8_text.h"
 #include "standin/standin_server.h"
 #include "support/loopback_server.h"
 #include "ui/detail/market_chart_panel.h"
 #include "watchlist/watch_list_control.h"
 
 namespace detail_test {
-
-inline wxString U(const char* s) { return wxString::FromUTF8(s); }
 
 inline StockItem Stock(const std::string& name, const std::string& code, const std::string& market) {
     return StockItem{name, code, market};

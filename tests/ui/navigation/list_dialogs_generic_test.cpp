@@ -5,12 +5,11 @@
 
 #include "app/frame_fixture.h"
 #include "gui_support/accessibility_check.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/navigation/list_dialogs_test_support.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // Opens the dialog through the frame and runs `inside` in its modal loop once it is shown.
 template <class Fn>

@@ -4,13 +4,12 @@
 #include <wx/uiaction.h>
 
 #include "gui_support/accessibility_check.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/index_lists.h"
 #include "ui/navigation/list_dialogs_standin_fixture.h"
 #include "ui/navigation/list_dialogs_test_support.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 TEST_F(StandinFrameTest, GlobalIndicesLoadAndRightSpeaksTheSelectedIndex) {
     InsideModal<IndexListDialog>([&](IndexListDialog* dialog) {

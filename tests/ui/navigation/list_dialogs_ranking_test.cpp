@@ -11,6 +11,7 @@
 #include "core/endpoints.h"
 #include "gui_support/accessibility_check.h"
 #include "gui_support/announcement_recorder.h"
+#include "speech/utf8_text.h"
 #include "support/loopback_server.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/navigation/list_dialogs_test_support.h"
@@ -19,8 +20,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 const char* const kHkReply = R"({"code":0,"data":{"items":[
   {"symbol":"00700","name":"腾讯控股","trade":"320.2","change_percent":"1.5","volume":"123","amount":"1234567890",

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include "speech/utf8_text.h"
 #include "ui/navigation/code_rules.h"
 #include "ui/navigation/list_dialogs_standin_fixture.h"
 #include "ui/navigation/list_dialogs_test_support.h"
@@ -16,8 +17,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 // Ends the modal dialog with this title once a call has opened it, and notes that it opened.
 void EndDialogWhenShown(std::shared_ptr<bool> opened, const char* title, int tries = 100) {

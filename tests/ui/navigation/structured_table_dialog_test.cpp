@@ -15,13 +15,12 @@
 
 #include "app/frame_fixture.h"
 #include "gui_support/accessibility_check.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/navigation/list_dialogs_test_support.h"
 #include "ui/navigation/structured_table_dialog.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 const std::vector<std::string> kColumns = {"代码", "名称", "市场"};
 const std::vector<TableRow> kRows = {{"600519", "贵州茅台", "sh"}, {"000001", "平安银行", "sz"}, {"300750", "宁德时代", "SZ"}};

@@ -17,6 +17,7 @@
 #include "core/endpoints.h"
 #include "gui_support/accessibility_check.h"
 #include "gui_support/announcement_recorder.h"
+#include "speech/utf8_text.h"
 #include "support/loopback_server.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/navigation/list_dialogs_test_support.h"
@@ -25,8 +26,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 void Click(wxButton* button) {
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());

@@ -11,14 +11,13 @@
 #include "app/date_helpers.h"
 #include "app/frame_fixture.h"
 #include "gui_support/accessibility_check.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/list_dialog.h"
 #include "ui/navigation/list_dialogs_test_support.h"
 #include "ui/navigation/structured_table_dialog.h"
 #include "ui/research/stock_connect_rows.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 bool HasLine(wxListBox* list, const std::string& line) {
     for (const std::string& shown : Lines(list)) {

@@ -7,13 +7,12 @@
 
 #include "app/date_helpers.h"
 #include "app/frame_fixture.h"
+#include "speech/utf8_text.h"
 #include "ui/navigation/list_dialogs_test_support.h"
 #include "ui/research/stock_connect_rows.h"
 #include "watchlist/watch_list_control.h"
 
 namespace {
-
-wxString U(const char* text) { return wxString::FromUTF8(text); }
 
 class StockConnectTablesTest : public FrameTest {
 protected:
