@@ -271,6 +271,8 @@ void NormalizeResponseCode(ApiResponse& response, int32_t httpStatus) {
     }
     if (int32_t envelope = 0; EnvelopeCode(response, envelope)) {
         const auto code = response.json->FindMember("code");
+        // A code sent as text under an HTTP error status: that status is the code, and stays.
+        if (!code->value.IsInt() && envelope == response.code && (envelope < 200 || envelope > 299)) return;
         if (envelope == 0) {
             response.code = 200;
             if (response.message.empty()) response.message = "ok";
@@ -336,11 +338,24 @@ bool EnvelopeCode(const ApiResponse& response, int32_t& code) {
     if (!member->value.IsString()) return false;
     bool envelope = root.HasMember("data");
     for (const char* key : {"msg", "message", "mesage"}) envelope = envelope || root.HasMember(key);
-    return envelope && ParseCodeText(member->value.GetString(), member->value.GetStringLength(), code) &&
-           code != 200;
+    int32_t text = 0;
+    if (!envelope || !ParseCodeText(member->value.GetString(), member->value.GetStringLength(), text)) return false;
+    // A code sent as text left the HTTP status in `code`: outside 2xx that status decides, whatever the text.
+    if (response.code < 200 || response.code > 299) {
+        code = response.code;
+        return true;
+    }
+    if (text == 200) return false;
+    code = text;
+    return true;
 }
 
 bool HoldsRecords(const rapidjson::Value& value) { return HoldsRecordsBelow(value, 0); }
+
+bool ReplyCodeFails(const ApiResponse& response, bool recordCame) {
+    if (int32_t code = 0; EnvelopeCode(response, code)) return code != 0 && !(code == 200 && recordCame);
+    return response.code < 200 || response.code > 299;
+}
 
 std::string EnvelopeFailureWithoutRecords(const ApiResponse& response, bool recordsCame) {
     int32_t code = 0;

@@ -42,9 +42,16 @@ std::string FailureText(ApiResponse response, int32_t httpStatus);
 
 // The envelope's code: its integer "code" member, or a "code" text that holds an integer ("500") when the
 // root is an envelope (it also carries a message or "data"; a bare record's "code" text is a stock code).
-// False when the reply has no such code. The text "200" is no such code: like any code that is no
-// integer, it leaves success to the HTTP status, under which it is the service's success.
+// False when the reply has no such code. A code sent as text leaves the HTTP status in `code`, and under
+// an error status that status is the envelope's code, whatever the text says. Under a 2xx status the text
+// "200" is no such code: like any code that is no integer, it leaves success to the HTTP status.
 bool EnvelopeCode(const ApiResponse& response, int32_t& code);
+
+// Whether a reply fails by its code where its parser reads one record whatever else the envelope says: an
+// envelope code other than 0, and other than 200 where the record came (as `EnvelopeFailureWithoutRecords`
+// has it), or, without an envelope code, an HTTP status outside 2xx. Such a reply must not turn into a
+// record of zeros that looks valid.
+bool ReplyCodeFails(const ApiResponse& response, bool recordCame);
 
 // Whether a payload carries anything to show: an element of an array or a text, at any depth. Numbers,
 // flags and nulls alone are counts and defaults of an empty page (`{"list":[]}`, `{"items":[],"total":0}`).

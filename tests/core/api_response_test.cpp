@@ -157,7 +157,8 @@ TEST(Envelope, NormalizeMapsEnvelopeCodes) {
 }
 
 // A code sent as text: "0" and "200" are the service's success, under a good HTTP status (which decides
-// for "200", as for every code that is no integer); any other text fails as the integer would. The
+// for "200", as for every code that is no integer); any other text fails as the integer would. Under an
+// HTTP error status that status decides and stays the code, so the runners report the server down. The
 // authorized calls (`NormalizeResponseCode`), `FailureText` with the real status or with none, and
 // `EnvelopeFailureWithoutData` read it alike.
 TEST(Envelope, ACodeSentAsTextSucceedsWhenItIsZeroOr200) {
@@ -174,8 +175,11 @@ TEST(Envelope, ACodeSentAsTextSucceedsWhenItIsZeroOr200) {
         {200, R"({"code":"500","msg":"内部错误","data":[]})", 400, "内部错误"},
         {200, R"({"code":"500","data":[]})", 400, kRequestFailed},
         {200, R"({"code":"401","msg":"未登录","data":{"list":[]}})", 400, "未登录"},
-        // "200" leaves the verdict to the HTTP status.
+        // Under an HTTP error status the status decides, whatever the text says, and stays the code.
         {503, R"({"code":"200","msg":"服务繁忙","data":[]})", 503, "服务繁忙"},
+        {500, R"({"code":"0","msg":"m","data":[]})", 500, "m"},
+        {500, R"({"code":"500","msg":"m"})", 500, "m"},
+        {404, R"({"code":"0","data":[]})", 404, kRequestFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -188,7 +192,7 @@ TEST(Envelope, ACodeSentAsTextSucceedsWhenItIsZeroOr200) {
         EXPECT_EQ(FailureText(reply, 0), c.failure) << "the board parsers pass no status";
         EXPECT_EQ(reply.code, c.status) << "a text code leaves the HTTP status in the reply";
         // An envelope failure without records is exactly a failed code.
-        const bool failedCode = c.normalized == 400;
+        const bool failedCode = c.normalized != 200;
         EXPECT_EQ(EnvelopeFailureWithoutData(reply), failedCode ? c.failure : "");
     }
 }

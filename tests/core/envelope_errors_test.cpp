@@ -105,6 +105,8 @@ constexpr Texts kEnvelopeText = {kInner, kInner, kInner, kInner, kLogin, kInner,
 // Without the item array: "Invalid response"; an empty one under an error code: the envelope's message.
 constexpr Texts kArrayElseInvalid = {kInner, kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, kInner};
 constexpr Texts kSmartPicksText = {kInner, kNoPicks, kNoPicks, kNoPicks, kNoPicks, kNoPicks, kNoPicks, kInner};
+// A post stands in the object "data": without one, "Empty data"; an empty one is the envelope's failure.
+constexpr Texts kForumPostText = {kEmptyData, kInner, kEmptyData, kEmptyData, kLogin, kInner, kEmptyData, kEmptyData};
 // Posts stand in "data.items": only an empty one there is the envelope's failure.
 constexpr Texts kForumPostsText = {kInvalid, kInvalid, kInvalid, kInvalid, kInvalid, kInner, kInvalid, kInvalid};
 // Where these parsers find no records, they fail with their own text whatever the envelope says.
@@ -215,7 +217,7 @@ const std::vector<ParserCase>& Parsers() {
         {"new stock list", Rows<std::string>([](const ApiResponse& r, const BoardLinesCallback& cb) { ParseNewStockList(r, 10, cb); })},
         {"sector tree", Rows<HszgNode>(ParseSectorTree), &kArrayElseInvalid},
         {"stock sectors", Rows<HszgNode>(ParseStockSectors), &kArrayElseInvalid},
-        {"sector members", Rows<StockItem>(ParseSectorMembers)},
+        {"sector members", Rows<StockItem>(ParseSectorMembers), &kArrayElseInvalid},
         {"sector money flow", Rows<std::string>(ParseSectorMoneyFlow)},
         {"connect daily deals", Rows<std::string>(ParseConnectDailyDeals), nullptr},
         {"north-south flow", Rows<std::string>(ParseNorthSouthFlow), nullptr},
@@ -248,7 +250,7 @@ const std::vector<ParserCase>& Parsers() {
         {"notice detail", [](const ApiResponse& r) { return FromDetail(ParseNoticeDetail(r)); }},
         {"financial statements", [](const ApiResponse& r) { return FromList(ParseFinancialStatements(r)); }},
         {"financial reports", [](const ApiResponse& r) { return FromList(ParseFinancialReports(r, 20)); }},
-        {"forum home titles", [](const ApiResponse& r) { return FromList(ParseGubaHomeTitles(r)); }},
+        {"forum home titles", [](const ApiResponse& r) { return FromList(ParseGubaHomeTitles(r)); }, &kArrayElseInvalid},
         {"forum stock posts", [](const ApiResponse& r) { return FromList(ParseGubaStockPosts(r)); }, &kForumPostsText},
         {"forum post",
          [](const ApiResponse& r) {
@@ -256,7 +258,7 @@ const std::vector<ParserCase>& Parsers() {
              Outcome o;
              o.records = ParseGubaPost(r, detail, o.error) ? 1 : 0;
              return o;
-         }},
+         }, &kForumPostText},
         {"forum replies",
          [](const ApiResponse& r) {
              GubaPostDetail detail;
@@ -341,7 +343,9 @@ TEST(EnvelopeErrors, WithoutAMessageEachParserFailsWithItsOwnText) {
         {"stock reviews", "获取失败", "获取失败"},
         {"outside news feed", "获取失败", "获取失败"},
         {"financial statements", "Request failed", "Request failed"},
-        {"sector members", "Request failed", "Request failed"},
+        {"sector members", kInvalid, "Request failed"},
+        {"forum home titles", kInvalid, "Request failed"},
+        {"forum post", kEmptyData, kEmptyData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parser);
@@ -393,6 +397,64 @@ TEST(EnvelopeErrors, RecordsAreLookedForWhereTheParserReadsThem) {
         ParseFinancialStatements(Reply(R"({"code":500,"msg":"x","data":{"revenue":1.5,"eps":0.3}})"));
     ASSERT_EQ(rows.records.size(), 1u);
     EXPECT_EQ(rows.records[0], (FinancialRecord{{"eps", "0.300000"}, {"revenue", "1.500000"}}));
+}
+
+// A parser that reads its record whatever the envelope's code reads it beside an integer code 200 too, as
+// `EnvelopeFailureWithoutRecords` lets 200 through; without the record, 200 keeps failing.
+TEST(EnvelopeErrors, ACode200BesideItsRecordIsRead) {
+    struct Case {
+        const char* parser;
+        const char* body;
+        size_t records;
+        const char* error;
+    } cases[] = {
+        {"realtime quote", R"({"code":200,"data":{"p":10.5}})", 1, ""},
+        {"realtime quote", R"({"code":200,"msg":"成功","data":[{"p":10.5,"yc":10}]})", 1, ""},
+        {"realtime quote", R"({"code":200,"msg":"成功"})", 0, "成功"},
+        {"realtime quote", R"({"code":200,"data":{}})", 0, kEmptyQuote},
+        {"instrument info", R"({"code":200,"msg":"成功","data":{"name":"浦发银行","pc":10.5}})", 1, ""},
+        {"instrument info", R"({"code":200,"msg":"成功"})", 0, "成功"},
+        {"financial statements", R"({"code":200,"msg":"成功","name":"abc"})", 1, ""},
+        {"financial statements", R"({"code":200,"msg":"成功"})", 0, "成功"},
+        {"financial statements", R"({"code":500,"msg":"内部错误","name":"abc"})", 0, "内部错误"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.parser) + " <- " + c.body);
+        Outcome o = Parser(c.parser).run(Reply(c.body));
+        EXPECT_EQ(o.error, c.error);
+        EXPECT_EQ(o.records, c.records);
+    }
+    QuoteData quote;
+    ParseRealtimeQuote(Reply(R"({"code":200,"data":{"p":10.5}})"),
+                       [&quote](const QuoteData& q, const std::string&) { quote = q; });
+    EXPECT_DOUBLE_EQ(quote.p, 10.5);
+    InfoList<FinancialRecord> row = ParseFinancialStatements(Reply(R"({"code":200,"msg":"成功","name":"abc"})"));
+    ASSERT_EQ(row.records.size(), 1u);
+    EXPECT_EQ(row.records[0].at("name"), "abc");
+}
+
+// The forum's reply page reads its own counters, under an error code too, so the page label says what
+// the reply gave; the failure stays beside them.
+TEST(EnvelopeErrors, ForumRepliesKeepTheirCountersUnderAnErrorCode) {
+    struct Case {
+        const char* body;
+        int32_t page, size, total;
+        const char* error;
+    } cases[] = {
+        {R"({"code":500,"msg":"x","data":{"page":3,"size":20,"total":45,"items":[]}})", 3, 20, 45, "x"},
+        {R"({"code":500,"data":{"page":2,"total":0}})", 2, 10, 0, "Request failed"},
+        {R"({"code":0,"data":{"page":4,"size":10,"total":38,"items":[]}})", 4, 10, 38, ""},
+        {R"({"code":500,"msg":"x"})", 1, 10, 0, "x"},
+        {R"({"code":0})", 1, 10, 0, "Empty data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        GubaPostDetail detail;
+        EXPECT_EQ(ParseGubaReplies(Reply(c.body), detail), c.error);
+        EXPECT_EQ(detail.reply_page, c.page);
+        EXPECT_EQ(detail.reply_page_size, c.size);
+        EXPECT_EQ(detail.reply_total, c.total);
+    }
 }
 
 TEST(EnvelopeErrors, WhatCountsAsAFailureWithoutData) {

@@ -254,6 +254,12 @@ TEST_F(AuthorizedTest, CodesAreNormalisedAndNeverRetried) {
         {201, "created", 200, kBadReplyFormat, true},
         {401, R"({"msg":"expired"})", 401, "expired", true},
         {503, "down", -1, kServerUnavailable, false},
+        // A code sent as text: under a 2xx status it is read as its integer; under an error status that
+        // status decides and stays, so the server is reported down.
+        {200, R"({"code":"0","msg":"m","data":[]})", 200, "m", true},
+        {500, R"({"code":"500","msg":"m"})", 500, "m", false},
+        {200, R"({"code":"500","msg":"m"})", 400, "m", true},
+        {500, R"({"code":"0","msg":"m","data":[]})", 500, "m", false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.body);

@@ -90,10 +90,6 @@ void ParseStockSectors(const ApiResponse& response, const ApiClient::SectorNodeC
 }
 
 void ParseSectorMembers(const ApiResponse& response, const ApiClient::SectorMembersCallback& callback) {
-    if (std::string failure = EnvelopeFailureWithoutData(response); !failure.empty()) {
-        callback({}, failure);
-        return;
-    }
     const rapidjson::Value* items = SectorItems(response, callback);
     if (!items) return;
     std::vector<StockItem> stocks;

@@ -19,14 +19,25 @@ std::string RecordValueText(const rapidjson::Value& v) {
     return {};
 }
 
+// Whether a root object holds a field of a row beside its envelope's code and message.
+bool HoldsRowFields(const rapidjson::Value& root) {
+    for (const auto& member : root.GetObject()) {
+        const std::string key = news_json::Text(member.name);
+        if (key == "code" || key == "msg" || key == "message" || key == "mesage" || key == "data") continue;
+        if (!RecordValueText(member.value).empty()) return true;
+    }
+    return false;
+}
+
 // A root object that is a refusal rather than a table row: an envelope code other than 0 with a
 // message, or, without an envelope code, an HTTP error status. Read as data it would show the error
-// envelope as a row of the table and hide the failure.
+// envelope as a row of the table and hide the failure. A code 200 beside the fields of a row is that row,
+// as the other parsers read records that came under it.
 bool IsRefusal(const ApiResponse& reply) {
     const rapidjson::Value& root = *reply.json;
     int32_t code = 0;
     if (!EnvelopeCode(reply, code)) return reply.code >= 400;  // the HTTP status, there being no envelope code
-    if (code == 0) return false;
+    if (code == 0 || (code == 200 && HoldsRowFields(root))) return false;
     for (const char* key : {"msg", "message", "mesage"}) {
         const rapidjson::Value* m = news_json::Member(root, key);
         if (m && m->IsString()) return true;

@@ -76,12 +76,15 @@ InfoList<GubaPost> ReadPosts(const ApiResponse& reply, const rapidjson::Value* i
 }  // namespace
 
 InfoList<GubaPost> ParseGubaHomeTitles(const ApiResponse& reply) {
-    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) return {{}, failure};
     const rapidjson::Value* items = nullptr;
     if (reply.json) {
         items = ArrayMember(*reply.json, "data");
         if (!items && reply.json->IsArray()) items = reply.json.get();
     }
+    // An error code with an empty title array is the service's failure, not a quiet front page.
+    if (std::string failure = items ? EnvelopeFailureWithoutRecords(reply, HoldsRecords(*items)) : std::string();
+        !failure.empty())
+        return {{}, failure};
     return ReadPosts(reply, items, [](const rapidjson::Value& obj, GubaPost& post) {
         StringMember(obj, "title", post.title);
         StringMember(obj, "url", post.link);
@@ -106,10 +109,6 @@ InfoList<GubaPost> ParseGubaStockPosts(const ApiResponse& reply) {
 }
 
 bool ParseGubaPost(const ApiResponse& reply, GubaPostDetail& detail, std::string& error) {
-    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) {
-        error = failure;
-        return false;
-    }
     if (!reply.json) {
         error = reply.message;
         return false;
@@ -117,6 +116,11 @@ bool ParseGubaPost(const ApiResponse& reply, GubaPostDetail& detail, std::string
     const rapidjson::Value* data = GetDataMember(*reply.json);
     if (!data) {
         error = "Empty data";
+        return false;
+    }
+    // An empty post under an error code is the service's failure, not a post without text.
+    if (std::string failure = EnvelopeFailureWithoutRecords(reply, HoldsRecords(*data)); !failure.empty()) {
+        error = failure;
         return false;
     }
     if (!StringMember(*data, "post_title", detail.title)) StringMember(*data, "title", detail.title);
@@ -134,13 +138,17 @@ bool ParseGubaPost(const ApiResponse& reply, GubaPostDetail& detail, std::string
 }
 
 std::string ParseGubaReplies(const ApiResponse& reply, GubaPostDetail& detail) {
-    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) return failure;
     if (!reply.json) return reply.message.empty() ? std::string(kInvalidResponse) : reply.message;
     const rapidjson::Value* data = GetDataMember(*reply.json);
-    if (!data) return "Empty data";
+    if (!data) {
+        std::string failure = EnvelopeFailureWithoutData(reply);
+        return failure.empty() ? std::string("Empty data") : failure;
+    }
+    // The page's own counters, under an error code too: the page label reads what the reply says.
     if (const rapidjson::Value* v = Member(*data, "page"); v && v->IsInt()) detail.reply_page = v->GetInt();
     if (const rapidjson::Value* v = Member(*data, "size"); v && v->IsInt()) detail.reply_page_size = v->GetInt();
     if (const rapidjson::Value* v = Member(*data, "total"); v && v->IsInt()) detail.reply_total = v->GetInt();
+    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) return failure;
     if (const rapidjson::Value* items = ArrayMember(*data, "items")) ParseGubaReplyTree(*items, 0, &detail.replies);
     return {};
 }

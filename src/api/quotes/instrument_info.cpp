@@ -10,19 +10,6 @@
 
 namespace {
 
-// True when the reply says it failed: a non-zero envelope code (an integer or a text holding one), or,
-// without one, an HTTP status outside 2xx. Such a reply must not turn into an instrument record of zeros
-// that looks valid.
-bool ReplyReportsFailure(const ApiResponse& response) {
-    const JsonValue& root = *response.json;
-    if (int32_t code = 0; EnvelopeCode(response, code)) return code != 0;
-    if (root.IsObject()) {
-        auto code = root.FindMember("code");
-        if (code != root.MemberEnd() && code->value.IsInt64()) return true;  // beyond 32 bits: never 0
-    }
-    return response.code < 200 || response.code > 299;
-}
-
 const JsonValue* InstrumentObject(const JsonValue& root) {
     if (root.IsObject()) {
         auto data = root.FindMember("data");
@@ -31,6 +18,17 @@ const JsonValue* InstrumentObject(const JsonValue& root) {
     }
     if (root.IsArray() && !root.Empty() && root[0].IsObject()) return &root[0];
     return nullptr;
+}
+
+// True when the reply says it failed (`ReplyCodeFails`; the record came when it stands apart from the
+// envelope), or carries an envelope code beyond 32 bits, which is never 0.
+bool ReplyReportsFailure(const ApiResponse& response, const JsonValue* object) {
+    const JsonValue& root = *response.json;
+    if (root.IsObject()) {
+        auto code = root.FindMember("code");
+        if (code != root.MemberEnd() && code->value.IsInt64() && !code->value.IsInt()) return true;
+    }
+    return ReplyCodeFails(response, object && object != &root && !object->ObjectEmpty());
 }
 
 // "is": an integer that fits 32 bits as it is, another number cut toward zero; 0 for anything else.
@@ -71,12 +69,12 @@ void ParseInstrumentInfo(const ApiResponse& response, const InstrumentInfoHandle
         callback(StockInstrumentInfo{}, response.message.empty() ? std::string(kHistoryInvalidResponse)
                                                                  : response.message);
     };
-    if (!response.json || ReplyReportsFailure(response)) {
+    if (!response.json) {
         fail();
         return;
     }
     const JsonValue* object = InstrumentObject(*response.json);
-    if (!object) {
+    if (ReplyReportsFailure(response, object) || !object) {
         fail();
         return;
     }

@@ -17,13 +17,6 @@ std::string MessageOr(const ApiResponse& response, const char* fallback) {
     return response.message.empty() ? std::string(fallback) : response.message;
 }
 
-// True when the reply says it failed: a non-zero envelope code (an integer or a text holding one), or,
-// without one, an HTTP status outside 2xx. Such a reply must not turn into a quote of zeros that looks valid.
-bool ReplyReportsFailure(const ApiResponse& response) {
-    if (int32_t code = 0; EnvelopeCode(response, code)) return code != 0;
-    return response.code < 200 || response.code > 299;
-}
-
 // The quote object of a realtime reply: the first element of a root array; for a root object its "data"
 // object or the first object of its "data" array, else the root itself.
 const JsonValue* RealtimeQuoteObject(const JsonValue& root) {
@@ -45,11 +38,13 @@ void ParseRealtimeQuote(const ApiResponse& response, const QuoteCallback& callba
         callback(QuoteData{}, response.message);
         return;
     }
-    if (ReplyReportsFailure(response)) {
+    const JsonValue* object = RealtimeQuoteObject(*response.json);
+    // The quote came when the reply holds it apart from its envelope, in "data" or as a root array.
+    const bool quoteCame = object && object != response.json.get() && !object->ObjectEmpty();
+    if (ReplyCodeFails(response, quoteCame)) {
         callback(QuoteData{}, MessageOr(response, kQuoteEmpty));
         return;
     }
-    const JsonValue* object = RealtimeQuoteObject(*response.json);
     if (!object) {
         callback(QuoteData{}, kQuoteEmpty);
         return;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/news/news_parsers.h"
@@ -65,13 +66,16 @@ TEST(ParseGubaPost, HeaderFieldsAndBody) {
     EXPECT_EQ(error, "Empty data");
     EXPECT_FALSE(ParseGubaPost(ReplyOf(503, ""), f, error));
     EXPECT_EQ(error, "服务器暂不可用");
-    // A failing service's envelope is that failure, not an empty post.
-    for (const char* body : {R"({"code":500,"msg":"内部错误","data":{}})", R"({"code":500,"msg":"内部错误"})",
-                             R"({"code":500,"msg":"内部错误","data":null})"}) {
+    // A failing service's empty post is that failure, not a post without text; without a post object the
+    // reply is "Empty data", whatever its envelope says.
+    for (const auto& [body, text] : {std::pair{R"({"code":500,"msg":"内部错误","data":{}})", "内部错误"},
+                                     std::pair{R"({"code":500,"msg":"内部错误"})", "Empty data"},
+                                     std::pair{R"({"code":500})", "Empty data"},
+                                     std::pair{R"({"code":500,"msg":"内部错误","data":null})", "Empty data"}}) {
         GubaPostDetail g;
         error.clear();
         EXPECT_FALSE(ParseGubaPost(Ok(body), g, error)) << body;
-        EXPECT_EQ(error, "内部错误") << body;
+        EXPECT_EQ(error, text) << body;
     }
 }
 

@@ -296,7 +296,8 @@ TEST(ParseFinancialReports, RowsFlagsAndPages) {
 }
 
 // An error code with no data is the service's failure, never an empty list (the feeds and the forum
-// titles read data whatever the code where data came).
+// titles read data whatever the code where data came). The forum titles fail so only where their array
+// came empty; without one, "Invalid response".
 TEST(InfoParsersEnvelope, AnErrorCodeWithoutDataIsTheFailure) {
     for (const char* body : {R"({"code":500,"msg":"内部错误","data":[]})", R"({"code":500,"msg":"内部错误","data":{}})",
                              R"({"code":500,"msg":"内部错误","data":null})"}) {
@@ -309,7 +310,7 @@ TEST(InfoParsersEnvelope, AnErrorCodeWithoutDataIsTheFailure) {
             EXPECT_EQ(feed.error, "内部错误");
             EXPECT_TRUE(feed.records.empty());
         }
-        EXPECT_EQ(ParseGubaHomeTitles(reply).error, "内部错误");
+        EXPECT_EQ(ParseGubaHomeTitles(reply).error, (*reply.json)["data"].IsArray() ? "内部错误" : "Invalid response");
     }
     // Data that came under an error code is still read.
     const InfoList<GubaPost> titles = ParseGubaHomeTitles(Ok(R"({"code":500,"msg":"x","data":[{"title":"帖子","url":"u"}]})"));
