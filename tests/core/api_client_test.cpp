@@ -391,7 +391,8 @@ TEST(ApiClientStalls, ABodyPastTheCapIsNotFetchedTwice) {
 }
 
 // A first server that drips until the call's budget is spent leaves the request to the other server
-// (or the other road) a budget of its own: the call succeeds within two budgets.
+// (or the other road) a budget of its own: the call succeeds within two budgets. A second road that asks
+// the same address as the first shares the call's budget: a path that stalled is not asked again.
 TEST(ApiClientStalls, AFallbackAfterADrippingFirstServerHasABudgetOfItsOwn) {
     const auto budget = TestBudget(1500ms);
     ScopedHttpLimits limits(static_cast<long>(budget.count()), kHttpMaxBodyBytes);
@@ -401,11 +402,13 @@ TEST(ApiClientStalls, AFallbackAfterADrippingFirstServerHasABudgetOfItsOwn) {
     first.HandleOthers([drip](const RecordedRequest&) { return drip; });
     second.Reply("GET", "/data/api/nbd/latest", {{200, R"({"code":0,"data":[{"title":"每经早参"}]})"}});
     second.Reply("GET", "/api/macro.php", {{200, R"({"code":200,"data":[{"title":"制造业PMI"}]})"}});
+    // The base ticker and the list's fallback without a query answer; a share class and the list's
+    // batches drip.
     second.Handle("GET", "/api/v3/quote/us", [drip](const RecordedRequest& r) {
-        if (r.Param("symbols") == "usBRK.B") return drip;
-        return ScriptedReply(200, R"({"code":0,"data":{"items":[{"symbol":"usBRK","latest":412.5}]}})");
+        if (r.Param("symbols") != "usBRK" && !r.Param("symbols").empty()) return drip;
+        return ScriptedReply(200, R"({"code":0,"data":{"items":[{"symbol":"usBRK","name":"伯克希尔","latest":412.5}]}})");
     });
-    // The fund path drips once; the realtime road asks it again.
+    // The fund path drips; the realtime road would ask it again.
     second.Reply("GET", "/api/stock/fd/real/time/510300",
                  {drip, {200, R"({"code":0,"data":{"p":3.512,"yc":3.47,"t":"2024-05-06 15:00:00"}})"}});
     ScopedConfig cfg;
@@ -435,19 +438,35 @@ TEST(ApiClientStalls, AFallbackAfterADrippingFirstServerHasABudgetOfItsOwn) {
                  out->Put({q.p > 412 && q.p < 413, error});
              });
          }},
-        {"fund_quote_realtime_road",
+        {"us_key_metric_rows_without_the_share_class",
          [](ApiClient& c, Inbox<Answer>* out) {
-             c.FetchQuoteDetail(StockItem{"沪深300ETF", "510300", "fund"},
-                                [out](const std::vector<QuoteDetailRow>& rows, const std::string& error) {
-                                    out->Put({!rows.empty(), error});
-                                });
+             c.FetchKeyMetricRows(StockItem{"伯克希尔", "BRK.B", "us"},
+                                  [out](const std::vector<QuoteDetailRow>& rows, const std::string& error) {
+                                      out->Put({!rows.empty(), error});
+                                  });
+         }},
+        {"us_stock_list_fallback",
+         [](ApiClient& c, Inbox<Answer>* out) {
+             c.FetchUsStockList([out](const std::vector<StockItem>& rows, const std::string& error) {
+                 out->Put({rows.size() == 1 && rows[0].code == "BRK", error});
+             });
          }},
     };
-    // The calls run side by side: the test takes two budgets, not eight.
+    // The calls run side by side: the test takes two budgets, not twelve.
     std::vector<Inbox<Answer>> finished(std::size(cases));
+    Inbox<Answer> fund;
     ApiClient client;
     const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < std::size(cases); ++i) cases[i].call(client, &finished[i]);
+    client.FetchQuoteDetail(StockItem{"沪深300ETF", "510300", "fund"},
+                            [&fund](const std::vector<QuoteDetailRow>& rows, const std::string& error) {
+                                fund.Put({!rows.empty(), error});
+                            });
+    ASSERT_TRUE(fund.WaitFor(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, budget + TestBudget(400ms)) << "one budget for the fund";
+    EXPECT_FALSE(fund.At(0).first);
+    EXPECT_NE(fund.At(0).second, "");
+    EXPECT_EQ(second.RequestsTo("/api/stock/fd/real/time/510300").size(), 1u) << "the stalled path is asked once";
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         ASSERT_TRUE(finished[i].WaitFor(1));

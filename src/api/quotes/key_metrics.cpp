@@ -144,13 +144,15 @@ void ApiClient::FetchKeyMetricRows(const StockItem& item, QuoteRowsCallback call
             return;
         }
         // A share-class symbol the service does not know is asked again by its base ticker; only that
-        // second reply decides the answer.
+        // second reply decides the answer. The second request has a budget of its own: a first one that
+        // dripped may have spent the call's.
         const std::string fallbackUrl = UsQuoteUrl(symbol.substr(0, dot));
         FetchJson(UsQuoteUrl(symbol), [this, fallbackUrl, parse](const ApiResponse& response) {
             if (HasUsQuoteItems(response)) {
                 parse(response);
                 return;
             }
+            SeparateCallBudget ownBudget;
             FetchJson(fallbackUrl, parse);
         });
         return;

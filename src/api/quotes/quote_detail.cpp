@@ -123,9 +123,8 @@ void ApiClient::FetchQuoteDetail(const StockItem& item, QuoteRowsCallback callba
         }
         const char* path = market == "bj" ? "bj/stock/real/time/" : market == "kc" ? "kc/real/time/" : "fd/real/time/";
         FetchJson(StockApiUrl(path + UrlEncode(digits)), [this, item, market, callback](const ApiResponse& response) {
-            // A fund missing from the fund path takes the realtime road, with a budget of its own: the
-            // fund path may have spent the call's.
-            SeparateCallBudget ownBudget;
+            // A fund missing from the fund path takes the realtime road, which asks the same address: it
+            // shares the call's budget, so a path that stalled is not waited on a second time.
             ParseFundQuoteRows(response, *this, item, market, callback);
         });
     } else {

@@ -212,7 +212,11 @@ void ApiClient::RequestUsStockList(const UsStockListCallback& callback) {
             read(UsQuotePath(std::vector<std::string>(symbols.begin() + static_cast<std::ptrdiff_t>(start),
                                                       symbols.begin() + static_cast<std::ptrdiff_t>(end))));
         }
-        if (rows.empty()) read(kUsQuoteEndpoint);
+        if (rows.empty()) {
+            // The fallback has a budget of its own: batches that dripped may have spent the call's.
+            SeparateCallBudget ownBudget;
+            read(kUsQuoteEndpoint);
+        }
         if (rows.empty()) error = firstError.empty() ? std::string(kUsListEmpty) : firstError;
     } catch (...) {
         rows.clear();
