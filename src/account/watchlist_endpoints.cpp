@@ -1,4 +1,6 @@
 // Cloud watchlist requests: categories and items.
+#include <optional>
+
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -267,12 +269,28 @@ void ApiClient::RequestMoveWatchItemToCategory(const std::string& token, const s
             answer(filed);
             return;
         }
-        ApiResponse removed = NormalisedExchange("DELETE", ItemUrl(item.id), nullptr, BearerAuthHeader(token));
-        if (removed.code != 200) {
+        HttpResult deletion;
+        ApiResponse removed =
+            NormalisedExchange("DELETE", ItemUrl(item.id), nullptr, BearerAuthHeader(token), &deletion);
+        // A DELETE refused with a reply left the item where it was. One whose reply never came (a time-out,
+        // a dropped connection) may have removed it all the same: the second POST files the stock in its
+        // new category then, and answers the conflict when the item is still there. It has a budget of
+        // its own, for the DELETE may have spent the move's.
+        const bool deleteReplyLost = !deletion.error.empty() || deletion.status == 0;
+        if (removed.code != 200 && !deleteReplyLost) {
             answer(removed);
             return;
         }
-        ApiResponse refiled = NormalisedExchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders);
+        std::optional<SeparateCallBudget> afterLostReply;
+        if (removed.code != 200) afterLostReply.emplace(SeparateCallBudget::OnClose::RunOn);
+        HttpResult refiling;
+        ApiResponse refiled = NormalisedExchange("POST", WatchUrl(kItemsPath), &body, jsonHeaders, &refiling);
+        if (removed.code != 200 && (refiled.code == 200 || IsWatchItemConflict(refiling.status, refiled))) {
+            // Filed in its new category, or still in its old one: either way nothing was lost, and the
+            // caller hears what the DELETE gave when the move did not happen.
+            answer(refiled.code == 200 ? refiled : removed);
+            return;
+        }
         if (refiled.code != 200) {
             // The old entry is gone and the new one was refused: file the stock back where it was, so a
             // failed move never drops it from the watchlist. The caller still hears that the move failed.

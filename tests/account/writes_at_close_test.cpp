@@ -172,3 +172,59 @@ TEST_F(WritesAtClose, AMoveCutOffHalfWayKeepsTheStock) {
         gate->Open();
     }
 }
+
+// A move whose DELETE brings no reply within the budget: the server may have removed the entry all the
+// same, so the second POST is sent, with a budget of its own. Where the entry went, the stock is filed in
+// its new category; where it stayed, that POST answers the conflict and nothing changes, and the caller
+// hears the DELETE's failure. A DELETE refused with a reply still ends the move.
+TEST_F(WritesAtClose, AMoveWhoseDeleteReplyIsLostKeepsTheStock) {
+    enum class Delete { PerformedThenStalled, StalledUnperformed, RefusedWithAReply };
+    enum Ends { InNewCategory, InOldCategory };
+    struct Case {
+        const char* name;
+        Delete deletion;
+        Ends ends;
+        int32_t code;         // of the answer
+        const char* message;  // of the answer
+        int posts;            // POSTs the move sent
+    };
+    const Case cases[] = {
+        {"performed_then_stalled", Delete::PerformedThenStalled, InNewCategory, 200, "ok", 2},
+        {"stalled_unperformed", Delete::StalledUnperformed, InOldCategory, -1, kHttpErrSend, 2},
+        {"refused_with_a_reply", Delete::RefusedWithAReply, InOldCategory, 400, "删除失败", 1},
+    };
+    const auto budget = TestBudget(1500ms);
+    ScopedHttpLimits limits(static_cast<long>(budget.count()), GetHttpMaxBodyBytes());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user = accounts.AddUser("1370000000" + std::to_string(&c - cases), "pw");
+        token = accounts.IssueToken(user);
+        const int32_t mine = accounts.AddCategory(user, "我的");
+        const int32_t tech = accounts.AddCategory(user, "科技");
+        const int32_t id = accounts.AddItem(user, "600000", "浦发银行", mine);
+        client = std::make_unique<ApiClient>();
+        server.Handle("DELETE", std::string(kItems) + "/" + std::to_string(id), [&](const RecordedRequest& r) {
+            switch (c.deletion) {
+                case Delete::PerformedThenStalled: return ScriptedReply(*accounts.Answer(r)).Delay(budget * 2);
+                case Delete::StalledUnperformed: return ScriptedReply(200, R"({"code":0})").Delay(budget * 2);
+                case Delete::RefusedWithAReply: break;
+            }
+            return ScriptedReply(500, R"({"code":500,"msg":"删除失败"})");
+        });
+        server.ClearRequests();
+
+        Inbox<ApiResponse> answers;
+        const auto start = std::chrono::steady_clock::now();
+        client->MoveWatchItemToCategory(user, token, "600000", tech, [&](const ApiResponse& r) { answers.Put(r); });
+        ASSERT_TRUE(answers.WaitFor(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * budget + TestBudget(1000ms));
+        EXPECT_EQ(answers.At(0).code, c.code);
+        EXPECT_EQ(answers.At(0).message, c.message);
+        int posts = 0;
+        for (const RecordedRequest& r : server.RequestsTo(kItems)) posts += r.method == "POST";
+        EXPECT_EQ(posts, c.posts) << "POSTs of the move";
+        const int32_t endsIn = c.ends == InNewCategory ? tech : mine;
+        EXPECT_EQ(Items(), (std::vector<std::pair<std::string, int32_t>>{{"600000", endsIn}}));
+        client.reset();
+    }
+}
