@@ -41,6 +41,18 @@ struct TempFolder {
     }
 };
 
+// The program's environment for the OCR program, with its thread limit at one: its worker threads spin
+// waiting for each other, and on a busy machine a page then takes many times as long, past the time limit.
+std::vector<std::string> OcrEnvironment() {
+    constexpr const char* kThreadLimit = "OMP_THREAD_LIMIT=";
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        if (std::string(*entry).rfind(kThreadLimit, 0) != 0) entries.emplace_back(*entry);
+    }
+    entries.push_back(std::string(kThreadLimit) + "1");
+    return entries;
+}
+
 }  // namespace
 
 bool IsImageUrl(const std::string& text) {
@@ -131,6 +143,10 @@ OcrOutcome RecognizeImageText(const std::string& program, const std::string& ima
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = OcrEnvironment();
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -138,7 +154,7 @@ OcrOutcome RecognizeImageText(const std::string& program, const std::string& ima
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         out.error = "图片文字识别失败";

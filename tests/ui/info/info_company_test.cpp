@@ -24,7 +24,6 @@
 #include "gui_support/accessibility_check.h"
 #include "info_gui_support.h"
 #include "support/loopback_server.h"
-#include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 #include "watchlist/watch_list_control.h"
 #include "app/watch_rows_fixture.h"
@@ -417,9 +416,6 @@ protected:
 };
 
 TEST_F(ImageArticle, TheImageTextIsRecognisedAndReadAfterTitleAndTime) {
-    // The OCR program's threads spin for each other on a loaded machine: measured beside a parallel
-    // build, one page took 56 s with a thread per core and 7 s with one, and the program's limit is 60 s.
-    ScopedEnv oneOcrThread("OMP_THREAD_LIMIT", "1");
     images.Reply("GET", "/article/page.png", {ScriptedReply(200, RenderTextPng("贵州茅台 2024年营业收入"), "image/png")});
     NewsItem item;
     item.title = "图片快讯";

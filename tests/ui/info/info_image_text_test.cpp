@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 #include "ui/info/info_image_text.h"
 
@@ -92,6 +95,23 @@ TEST(OcrProgram, OutcomesOfTheRun) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(image).parent_path()));
     EXPECT_EQ(RecognizeImageText("", "x", "http://a/b.png", std::chrono::seconds(1), {}).error,
               "图片文字识别失败(未安装tesseract)");
+}
+
+// The OCR program runs with one thread whatever the environment says, and with the rest of the environment
+// as it is: with a thread per core it spun past the time limit on a busy machine.
+TEST(OcrProgram, RunsWithOneThreadAndTheRestOfTheEnvironment) {
+    ScratchDir bin;
+    WriteProgram(bin.path() + "/tesseract", "printf '%s|%s' \"${OMP_THREAD_LIMIT-unset}\" \"$KQ_OCR_PROBE\" > \"$2.txt\"");
+    ScopedEnv probe("KQ_OCR_PROBE", "kept");
+    for (std::optional<std::string> limit : {std::optional<std::string>(), std::optional<std::string>("8")}) {
+        ScopedEnv threads("OMP_THREAD_LIMIT", limit);
+        OcrOutcome out = RecognizeImageText(bin.path() + "/tesseract", "x", "http://a/b.png", std::chrono::seconds(10), {});
+        EXPECT_TRUE(out.ok) << out.error;
+        EXPECT_EQ(out.text, "1|kept") << limit.value_or("unset");
+        EXPECT_EQ(std::getenv("OMP_THREAD_LIMIT") ? std::string(std::getenv("OMP_THREAD_LIMIT")) : std::string(),
+                  limit.value_or(""))
+            << "the program's own environment is left alone";
+    }
 }
 
 TEST(OcrProgram, ASlowProgramIsStoppedAtTheLimitOrWhenCancelled) {
