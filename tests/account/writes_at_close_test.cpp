@@ -56,6 +56,20 @@ protected:
         EXPECT_EQ(closed.wait_for(200ms), std::future_status::timeout) << "the close waits for the writes";
         return closed;
     }
+    // A user of its own, with the stock in a category "我的" and an empty category "科技", and a fresh client.
+    struct Mover {
+        int32_t mine = 0, tech = 0, item = 0;
+    };
+    Mover FreshMover(const std::string& phone) {
+        user = accounts.AddUser(phone, "pw");
+        token = accounts.IssueToken(user);
+        Mover m;
+        m.mine = accounts.AddCategory(user, "我的");
+        m.tech = accounts.AddCategory(user, "科技");
+        m.item = accounts.AddItem(user, "600000", "浦发银行", m.mine);
+        client = std::make_unique<ApiClient>();
+        return m;
+    }
     std::vector<std::pair<std::string, int32_t>> Items() {
         std::vector<std::pair<std::string, int32_t>> out;
         for (const auto& item : accounts.Items(user)) out.emplace_back(item.stockCode, item.categoryId);
@@ -124,13 +138,7 @@ TEST_F(WritesAtClose, AMoveCutOffHalfWayKeepsTheStock) {
     const auto budget = TestBudget(1500ms);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A user of its own per case, with the stock in a category of its own.
-        user = accounts.AddUser("1390000000" + std::to_string(&c - cases), "pw");
-        token = accounts.IssueToken(user);
-        const int32_t mine = accounts.AddCategory(user, "我的");
-        const int32_t tech = accounts.AddCategory(user, "科技");
-        const int32_t id = accounts.AddItem(user, "600000", "浦发银行", mine);
-        client = std::make_unique<ApiClient>();
+        const auto [mine, tech, id] = FreshMover("1390000000" + std::to_string(&c - cases));
         auto gate = std::make_shared<Gate>();
         auto heldAt = std::make_shared<Inbox<int>>();
         auto posts = std::make_shared<std::atomic<int>>(0);
@@ -197,12 +205,7 @@ TEST_F(WritesAtClose, AMoveWhoseDeleteReplyIsLostKeepsTheStock) {
     ScopedHttpLimits limits(static_cast<long>(budget.count()), GetHttpMaxBodyBytes());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        user = accounts.AddUser("1370000000" + std::to_string(&c - cases), "pw");
-        token = accounts.IssueToken(user);
-        const int32_t mine = accounts.AddCategory(user, "我的");
-        const int32_t tech = accounts.AddCategory(user, "科技");
-        const int32_t id = accounts.AddItem(user, "600000", "浦发银行", mine);
-        client = std::make_unique<ApiClient>();
+        const auto [mine, tech, id] = FreshMover("1370000000" + std::to_string(&c - cases));
         server.Handle("DELETE", std::string(kItems) + "/" + std::to_string(id), [&](const RecordedRequest& r) {
             switch (c.deletion) {
                 case Delete::PerformedThenStalled: return ScriptedReply(*accounts.Answer(r)).Delay(budget * 2);

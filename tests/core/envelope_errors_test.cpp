@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -358,15 +359,27 @@ TEST(EnvelopeErrors, WithoutAMessageEachParserFailsWithItsOwnText) {
     }
 }
 
+// What a named parser makes of a reply: its error text and how many records it delivered.
+struct ParserReply {
+    const char* parser;
+    const char* body;
+    size_t records;
+    const char* error;
+};
+
+void ExpectEachParser(std::initializer_list<ParserReply> cases) {
+    for (const ParserReply& c : cases) {
+        SCOPED_TRACE(std::string(c.parser) + " <- " + c.body);
+        Outcome o = Parser(c.parser).run(Reply(c.body));
+        EXPECT_EQ(o.error, c.error);
+        EXPECT_EQ(o.records, c.records);
+    }
+}
+
 // A parser that keeps its records outside the root's "data" reads them there under an error code too,
 // and an empty place there is the service's failure.
 TEST(EnvelopeErrors, RecordsAreLookedForWhereTheParserReadsThem) {
-    struct Case {
-        const char* parser;
-        const char* body;
-        size_t records;
-        const char* error;
-    } cases[] = {
+    ExpectEachParser({
         {"order book", R"({"code":500,"msg":"x","pb":["10.5"],"vb":[300]})", 3, ""},
         {"order book", R"({"code":"500","msg":"x","ps":[10.51]})", 2, ""},
         {"order book", R"({"code":500,"msg":"x","pb":[],"vb":[],"ps":[],"vs":[]})", 0, "x"},
@@ -385,13 +398,7 @@ TEST(EnvelopeErrors, RecordsAreLookedForWhereTheParserReadsThem) {
         {"financial statements", R"({"code":"500","msg":"x","data":{"total_assets":12}})", 1, ""},
         {"financial statements", R"({"code":500,"msg":"x","data":[{"revenue":1.5}]})", 1, ""},
         {"financial statements", R"({"code":500,"msg":"x","data":{"page":{"total":3}}})", 0, "x"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.parser) + " <- " + c.body);
-        Outcome o = Parser(c.parser).run(Reply(c.body));
-        EXPECT_EQ(o.error, c.error);
-        EXPECT_EQ(o.records, c.records);
-    }
+    });
     // The row is the data as sent.
     InfoList<FinancialRecord> rows =
         ParseFinancialStatements(Reply(R"({"code":500,"msg":"x","data":{"revenue":1.5,"eps":0.3}})"));
@@ -402,12 +409,7 @@ TEST(EnvelopeErrors, RecordsAreLookedForWhereTheParserReadsThem) {
 // A parser that reads its record whatever the envelope's code reads it beside an integer code 200 too, as
 // `EnvelopeFailureWithoutRecords` lets 200 through; without the record, 200 keeps failing.
 TEST(EnvelopeErrors, ACode200BesideItsRecordIsRead) {
-    struct Case {
-        const char* parser;
-        const char* body;
-        size_t records;
-        const char* error;
-    } cases[] = {
+    ExpectEachParser({
         {"realtime quote", R"({"code":200,"data":{"p":10.5}})", 1, ""},
         {"realtime quote", R"({"code":200,"msg":"成功","data":[{"p":10.5,"yc":10}]})", 1, ""},
         {"realtime quote", R"({"code":200,"msg":"成功"})", 0, "成功"},
@@ -417,13 +419,7 @@ TEST(EnvelopeErrors, ACode200BesideItsRecordIsRead) {
         {"financial statements", R"({"code":200,"msg":"成功","name":"abc"})", 1, ""},
         {"financial statements", R"({"code":200,"msg":"成功"})", 0, "成功"},
         {"financial statements", R"({"code":500,"msg":"内部错误","name":"abc"})", 0, "内部错误"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.parser) + " <- " + c.body);
-        Outcome o = Parser(c.parser).run(Reply(c.body));
-        EXPECT_EQ(o.error, c.error);
-        EXPECT_EQ(o.records, c.records);
-    }
+    });
     QuoteData quote;
     ParseRealtimeQuote(Reply(R"({"code":200,"data":{"p":10.5}})"),
                        [&quote](const QuoteData& q, const std::string&) { quote = q; });
