@@ -83,7 +83,7 @@ protected:
     static std::function<bool(wxDialog*)> ListStartsWith(const char* first) {
         return [first](wxDialog* d) {
             wxListBox* list = FindChild<wxListBox>(d);
-            return list && list->GetCount() > 0 && list->GetString(0).StartsWith(U8(first));
+            return list && list->GetCount() > 0 && list->GetString(0).StartsWith(U(first));
         };
     }
 };
@@ -110,7 +110,7 @@ TEST_F(WatchAccessibilityTest, EveryDialogOfTheWatchListReadsWell) {
         {"预警提醒",
          [&] {
              frame->ShowAlertTriggeredDialog(
-                 U8("预警提醒"), U8("预警触发\n股票: 平安银行 000001\n方向: 上涨\n触发价: 10.45\n当前价: 10.46\n"
+                 U("预警提醒"), U("预警触发\n股票: 平安银行 000001\n方向: 上涨\n触发价: 10.45\n当前价: 10.46\n"
                                     "状态: 已自动从预警管理移除"));
          },
          nullptr, "预警提示内容", "watch_alert_popup"},
@@ -144,7 +144,7 @@ TEST_F(WatchAccessibilityTest, EmptyAndFailedDialogsStillReadWell) {
         {"设置 - 分类管理", [&] { frame->ShowCategoryManagerDialog(); },
          [](wxDialog* d) {
              wxListBox* list = FindChild<wxListBox>(d);
-             return list && list->GetCount() == 1 && list->GetString(0) != U8("加载中...");
+             return list && list->GetCount() == 1 && list->GetString(0) != U("加载中...");
          },
          "分类", "watch_category_manager_failed"},
         {"预警管理", [&] { frame->ShowAlertManagerDialog(); }, nullptr, "预警", "watch_alert_manager_empty"},
@@ -165,7 +165,7 @@ TEST_F(WatchAccessibilityTest, TheAlertPopupReturnsTheFocusWhereItWas) {
     PumpEvents(100);
     ASSERT_EQ(wxWindow::FindFocus(), frame->sortChoice);
     const auto problems = FindAccessibilityProblemsOfModal(
-        [&] { frame->ShowAlertTriggeredDialog(U8("预警提醒"), U8("预警触发")); });
+        [&] { frame->ShowAlertTriggeredDialog(U("预警提醒"), U("预警触发")); });
     EXPECT_TRUE(problems.empty()) << JoinProblems(problems);
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->sortChoice; }, 2000));
 }
@@ -192,7 +192,7 @@ TEST_F(WatchAccessibilityTest, TheAutoBroadcastDialogReadsWellFromBothOpeners) {
         PumpEvents(200);
         EXPECT_EQ(FocusedAccessibleName(d), "播报方式") << c.opener;
         EXPECT_TRUE(FindAccessibilityProblems(d).empty()) << c.opener << JoinProblems(FindAccessibilityProblems(d));
-        EXPECT_EQ(d->GetTitle(), U8("自动播报"));
+        EXPECT_EQ(d->GetTitle(), U("自动播报"));
         EXPECT_EQ(frame->broadcastQueueList->GetCount(), 2u);
         EXPECT_TRUE(Screenshot(d, c.picture));
         // Hidden (its close button does the same), the keyboard is back in the main window.

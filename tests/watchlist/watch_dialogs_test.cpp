@@ -55,7 +55,7 @@ T* FindChild(wxWindow* parent) {
 wxButton* FindButton(wxWindow* parent, const char* text) {
     for (wxWindow* child : parent->GetChildren()) {
         auto* button = dynamic_cast<wxButton*>(child);
-        if (button && button->GetLabelText().StartsWith(U8(text))) return button;
+        if (button && button->GetLabelText().StartsWith(U(text))) return button;
     }
     return nullptr;
 }
@@ -86,7 +86,7 @@ TEST_F(WatchTest, AnAlertFiresOnceWithItsHitLineSavedStateTwoSoundsAndPopup) {
 
     std::string popupText;
     bool textFocused = false;
-    WhenShown(U8("预警提醒"), [&](wxDialog* d) {
+    WhenShown(U("预警提醒"), [&](wxDialog* d) {
         wxTextCtrl* text = FindChild<wxTextCtrl>(d);
         if (text) {
             popupText = text->GetValue().utf8_string();
@@ -146,7 +146,7 @@ TEST_F(WatchTest, AlertsWaitWhileTheWindowIsInactiveAndTwoFiringTogetherOpenOneP
     // Active again: both alerts of 平安银行 fire; the first opens the popup, the second goes to the status
     // line while it is open.
     std::string popupText, statusMeanwhile;
-    WhenShown(U8("预警提醒"), [&](wxDialog* d) {
+    WhenShown(U("预警提醒"), [&](wxDialog* d) {
         if (wxTextCtrl* text = FindChild<wxTextCtrl>(d)) popupText = text->GetValue().utf8_string();
         PumpUntil([&] { return frame->alerts.size() == 1; }, 20000);
         PumpEvents(200);
@@ -163,12 +163,12 @@ TEST_F(WatchTest, AlertsWaitWhileTheWindowIsInactiveAndTwoFiringTogetherOpenOneP
     const bool popupUp = popupText.find("方向: 上涨") != std::string::npos;
     EXPECT_NE(statusMeanwhile.find(popupUp ? "方向: 下跌" : "方向: 上涨"), std::string::npos) << statusMeanwhile;
     EXPECT_EQ(std::count_if(wxTopLevelWindows.begin(), wxTopLevelWindows.end(),
-                            [](wxWindow* w) { return w->IsShown() && w->GetLabel() == U8("预警提醒"); }),
+                            [](wxWindow* w) { return w->IsShown() && w->GetLabel() == U("预警提醒"); }),
               0);
 
     // The manager: clearing the hits keeps the alert; clearing all empties both.
     std::vector<unsigned> counts;
-    WhenShown(U8("预警管理"), [&](wxDialog* d) {
+    WhenShown(U("预警管理"), [&](wxDialog* d) {
         wxListBox* list = FindChild<wxListBox>(d);
         ASSERT_NE(list, nullptr);
         counts.push_back(list->GetCount());
@@ -199,9 +199,9 @@ TEST_F(WatchTest, AddAlertDialogRefusesWhatIsNoPriceAndManagerDeletes) {
     const StockItem stock{"浦发银行", "600000", "sh"};
     for (const Case& c : cases) {
         const size_t before = frame->alerts.size();
-        WhenShown(U8("添加预警"), [&](wxDialog* d) {
+        WhenShown(U("添加预警"), [&](wxDialog* d) {
             for (wxWindow* child : d->GetChildren()) {
-                if (auto* text = dynamic_cast<wxTextCtrl*>(child)) text->SetValue(U8(c.typed));
+                if (auto* text = dynamic_cast<wxTextCtrl*>(child)) text->SetValue(U(c.typed));
             }
             EXPECT_TRUE(FindAccessibilityProblems(d).empty()) << JoinProblems(FindAccessibilityProblems(d));
             if (c.added) Screenshot(d, "add_alert");
@@ -213,7 +213,7 @@ TEST_F(WatchTest, AddAlertDialogRefusesWhatIsNoPriceAndManagerDeletes) {
     }
     frame->alertHits = {"浦发银行 600000 触发 12.60"};
     std::vector<wxString> rows;
-    WhenShown(U8("预警管理"), [&](wxDialog* d) {
+    WhenShown(U("预警管理"), [&](wxDialog* d) {
         wxListBox* list = FindChild<wxListBox>(d);
         ASSERT_NE(list, nullptr);
         for (unsigned i = 0; i < list->GetCount(); ++i) rows.push_back(list->GetString(i));
@@ -239,8 +239,8 @@ TEST_F(WatchTest, AddAlertDialogRefusesWhatIsNoPriceAndManagerDeletes) {
     });
     frame->ShowAlertManagerDialog();
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], U8("浦发银行 600000 上涨 12.50"));
-    EXPECT_EQ(rows[1], U8("---- 达标记录 ----"));
+    EXPECT_EQ(rows[0], U("浦发银行 600000 上涨 12.50"));
+    EXPECT_EQ(rows[1], U("---- 达标记录 ----"));
 }
 
 // The main window speaking through the recording bridge: every text handed to the screen reader's library
@@ -385,14 +385,14 @@ TEST_F(BroadcastTest, RemovingTheNextStockSkipsItAndAModeChangeRestartsAtOnce) {
     ASSERT_NE(frame->broadcastQueueList, nullptr);
     frame->StartAutoBroadcast();
     ASSERT_TRUE(PumpUntil([&] { return SpokenLines().size() == 1 && !frame->broadcastFetchInFlight; }, 20000));
-    EXPECT_EQ(frame->broadcastStartButton->GetLabel(), U8("停止播报"));
+    EXPECT_EQ(frame->broadcastStartButton->GetLabel(), U("停止播报"));
 
     // 平安银行 is next in the rotation: removed, its turn passes without a request.
     const size_t asked = QuoteRequests("sz000001");
     frame->broadcastQueueList->SetSelection(1);
     frame->RemoveSelectedBroadcastItem();
     ASSERT_EQ(frame->broadcastQueueList->GetCount(), 2u);
-    EXPECT_EQ(frame->broadcastQueueList->GetString(1), U8("浦发银行 600000"));
+    EXPECT_EQ(frame->broadcastQueueList->GetString(1), U("浦发银行 600000"));
     wxTimerEvent tick(frame->broadcastTimer);
     frame->OnBroadcastTimer(tick);
     EXPECT_FALSE(frame->broadcastFetchInFlight);
@@ -421,7 +421,7 @@ TEST_F(BroadcastTest, RemovingTheNextStockSkipsItAndAModeChangeRestartsAtOnce) {
     clear->ProcessWindowEvent(click);
     EXPECT_FALSE(frame->broadcastRunning);
     EXPECT_EQ(frame->broadcastQueueList->GetCount(), 0u);
-    EXPECT_EQ(frame->broadcastStartButton->GetLabel(), U8("开始播报"));
+    EXPECT_EQ(frame->broadcastStartButton->GetLabel(), U("开始播报"));
     EXPECT_EQ(StatusText(), "已关闭自动播报");
 }
 
@@ -435,7 +435,7 @@ TEST_F(WatchTest, BroadcastDialogTogglesWithShiftQAndRemovesTheSelectedStock) {
     EXPECT_TRUE(FindAccessibilityProblems(frame->autoBroadcastDialog).empty())
         << JoinProblems(FindAccessibilityProblems(frame->autoBroadcastDialog));
     ASSERT_EQ(frame->broadcastQueueList->GetCount(), 2u);
-    EXPECT_EQ(frame->broadcastQueueList->GetString(0), U8("浦发银行 600000"));
+    EXPECT_EQ(frame->broadcastQueueList->GetString(0), U("浦发银行 600000"));
     EXPECT_TRUE(Screenshot(frame->autoBroadcastDialog, "auto_broadcast"));
 
     frame->RemoveSelectedBroadcastItem();
@@ -461,10 +461,10 @@ TEST_F(WatchTest, CategoryManagerCreatesAndDeletesOnTheService) {
     LogIn();
     OpenWatchView(2);
     std::vector<wxString> afterCreate, afterDelete;
-    WhenShown(U8("设置 - 分类管理"), [&](wxDialog* d) {
+    WhenShown(U("设置 - 分类管理"), [&](wxDialog* d) {
         wxListBox* list = FindChild<wxListBox>(d);
         ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1 && list->GetString(0).StartsWith(U8("关注")); }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1 && list->GetString(0).StartsWith(U("关注")); }, 5000));
         EXPECT_TRUE(FindAccessibilityProblems(d).empty()) << JoinProblems(FindAccessibilityProblems(d));
         EXPECT_TRUE(Screenshot(d, "category_manager"));
         auto click = [d](const char* label) {
@@ -474,25 +474,25 @@ TEST_F(WatchTest, CategoryManagerCreatesAndDeletesOnTheService) {
             event.SetEventObject(button);
             button->ProcessWindowEvent(event);
         };
-        WhenShown(U8("新建分类"), [](wxDialog* ask) {
-            dynamic_cast<wxTextEntryDialog*>(ask)->SetValue(U8("  科技  "));
+        WhenShown(U("新建分类"), [](wxDialog* ask) {
+            dynamic_cast<wxTextEntryDialog*>(ask)->SetValue(U("  科技  "));
             ask->EndModal(wxID_OK);
         });
         click("新建分类");
-        ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 2 && list->GetString(1).StartsWith(U8("科技")); }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 2 && list->GetString(1).StartsWith(U("科技")); }, 5000));
         for (unsigned i = 0; i < list->GetCount(); ++i) afterCreate.push_back(list->GetString(i));
         list->SetSelection(1);
-        WhenShown(U8("删除分类"), [](wxDialog* confirm) { confirm->EndModal(wxID_OK); });
+        WhenShown(U("删除分类"), [](wxDialog* confirm) { confirm->EndModal(wxID_OK); });
         click("删除分类");
-        ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1 && list->GetString(0).StartsWith(U8("关注")); }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1 && list->GetString(0).StartsWith(U("关注")); }, 5000));
         for (unsigned i = 0; i < list->GetCount(); ++i) afterDelete.push_back(list->GetString(i));
         d->EndModal(wxID_OK);
     }, 100);
     frame->ShowCategoryManagerDialog();
     ASSERT_EQ(afterCreate.size(), 2u);
-    EXPECT_TRUE(afterCreate[1].StartsWith(U8("科技  (ID:")));
+    EXPECT_TRUE(afterCreate[1].StartsWith(U("科技  (ID:")));
     ASSERT_EQ(afterDelete.size(), 1u);
-    EXPECT_TRUE(afterDelete[0].StartsWith(U8("关注")));
+    EXPECT_TRUE(afterDelete[0].StartsWith(U("关注")));
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "新建分类: 分类创建成功"), boxes.end());
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "删除分类: 分类删除成功"), boxes.end());
     // The main window reloaded its categories after each change.
@@ -505,7 +505,7 @@ TEST_F(WatchTest, CategoryManagerClosedWhileTheServiceDelaysGetsNothing) {
         return ScriptedReply(200, R"({"code":0,"data":[{"id":9,"name":"迟到"}]})").Delay(std::chrono::milliseconds(800));
     });
     bool closed = false;
-    WhenShown(U8("设置 - 分类管理"), [&](wxDialog* d) {
+    WhenShown(U("设置 - 分类管理"), [&](wxDialog* d) {
         closed = true;
         d->EndModal(wxID_OK);
     }, 100);
@@ -549,18 +549,18 @@ TEST_F(WatchTest, CategoryManagerClosedWhileACreateOrDeleteIsDelayedTouchesNoClo
             return reply;
         });
         wxWeakRef<wxListBox> closedList;
-        WhenShown(U8("设置 - 分类管理"), [&](wxDialog* d) {
+        WhenShown(U("设置 - 分类管理"), [&](wxDialog* d) {
             wxListBox* list = FindChild<wxListBox>(d);
             ASSERT_NE(list, nullptr);
-            ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1 && list->GetString(0).StartsWith(U8("关注")); },
+            ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 1 && list->GetString(0).StartsWith(U("关注")); },
                                   10000));
             closedList = list;
             list->SetSelection(0);
-            WhenShown(U8("新建分类"), [](wxDialog* ask) {
-                dynamic_cast<wxTextEntryDialog*>(ask)->SetValue(U8("科技"));
+            WhenShown(U("新建分类"), [](wxDialog* ask) {
+                dynamic_cast<wxTextEntryDialog*>(ask)->SetValue(U("科技"));
                 ask->EndModal(wxID_OK);
             });
-            WhenShown(U8("删除分类"), [](wxDialog* confirm) { confirm->EndModal(wxID_OK); });
+            WhenShown(U("删除分类"), [](wxDialog* confirm) { confirm->EndModal(wxID_OK); });
             wxButton* button = FindButton(d, c.button);
             ASSERT_NE(button, nullptr);
             wxCommandEvent click(wxEVT_BUTTON, button->GetId());
@@ -618,7 +618,7 @@ TEST_F(WatchTest, ClosingWhileQuotesAndAnAddAndMoveAreDelayedDoesNothingWithThei
     frame->watchQuoteRefreshInFlight = false;
     frame->RefreshWatchQuotes();
     frame->watchList->SetSelection(RowOf("000001"));
-    WhenShown(U8("加入并移动到分类"), [](wxDialog* d) {
+    WhenShown(U("加入并移动到分类"), [](wxDialog* d) {
         auto* choose = dynamic_cast<wxSingleChoiceDialog*>(d);
         choose->SetSelection(1);
         d->EndModal(wxID_OK);

@@ -16,6 +16,7 @@
 #include "../app/frame_fixture.h"
 #include "core/endpoints.h"
 #include "speech/speech_engines.h"
+#include "speech/utf8_text.h"
 #include "standin/standin_server.h"
 #include "support/loopback_server.h"
 #include "watchlist/watch_list_control.h"
@@ -78,8 +79,6 @@ protected:
         return nullptr;
     }
 };
-
-inline wxString U8(const char* text) { return wxString::FromUTF8(text); }
 
 // A picture of the shown window under build/artifacts; false when none could be taken.
 inline bool Screenshot(wxWindow* window, const std::string& name) {

@@ -17,15 +17,15 @@ TEST_F(WatchTest, LoadsCategoriesItemsAndQuotesAfterLogin) {
     OpenWatchView(2);
     EXPECT_EQ(ShownCodes(), (std::vector<std::string>{"600000", "000001"}));
     ASSERT_EQ(frame->categoryChoice->GetCount(), 2u);
-    EXPECT_EQ(frame->categoryChoice->GetString(0), U8("默认分类"));
-    EXPECT_EQ(frame->categoryChoice->GetString(1), U8("关注"));
+    EXPECT_EQ(frame->categoryChoice->GetString(0), U("默认分类"));
+    EXPECT_EQ(frame->categoryChoice->GetString(1), U("关注"));
     EXPECT_TRUE(frame->categoryChoice->IsShown());
     // The quotes of the load's pass are drawn: 浦发银行 at the fixture's 7.12.
     ASSERT_TRUE(PumpUntil([&] { return frame->watchList->rows[0].price_text == "7.12"; }, 5000));
     EXPECT_EQ(frame->watchList->rows[0].name, "浦发银行");
     EXPECT_EQ(frame->watchList->rows[0].change_trend, kTrendUp);
     EXPECT_EQ(frame->watchList->GetSelection(), 0);
-    EXPECT_EQ(frame->GetCurrentListTitle(), U8("自选股"));
+    EXPECT_EQ(frame->GetCurrentListTitle(), U("自选股"));
     EXPECT_TRUE(Screenshot(frame, "watch_list"));
 }
 
@@ -79,7 +79,7 @@ TEST_F(WatchTest, EverySortModeOrdersTheRowsAndKeepsTheSelectedStock) {
         frame->OnSortModeChoice(event);
         EXPECT_EQ(ShownCodes(), c.order) << c.mode;
         EXPECT_EQ(SelectedCode(), "600000") << c.mode;
-        EXPECT_EQ(frame->GetWatchSortModeName(), U8(c.name));
+        EXPECT_EQ(frame->GetWatchSortModeName(), U(c.name));
     }
     // By change: 浦发 +1.14 % is fixed; 平安's price moves, so compare with what the cache holds.
     for (int mode : {1, 2}) {
@@ -164,7 +164,7 @@ TEST_F(WatchTest, RemoveMoveToCategoryAndAddReachTheService) {
     // Move 600000 into "关注": it leaves the default category at once and after the reload.
     frame->watchList->SelectRow(RowOf("600000"), false);
     RunLater([] {
-        if (auto* d = FindDialog(U8("移动到分类"))) {
+        if (auto* d = FindDialog(U("移动到分类"))) {
             dynamic_cast<wxSingleChoiceDialog*>(d)->SetSelection(1);
             d->EndModal(wxID_OK);
         }
@@ -184,7 +184,7 @@ TEST_F(WatchTest, RemoveMoveToCategoryAndAddReachTheService) {
     ASSERT_TRUE(WaitForReload({"600519", "600000"}) || WaitForReload({"600000", "600519"}));
 
     // Add from another stock list: the list variant's "加入自选" files it in the default category.
-    frame->currentCategory = U8("A股自选");
+    frame->currentCategory = U("A股自选");
     frame->nav.stockRows = {StockItem{"招商银行", "600036", "sh"}};
     frame->watchList->ClearRows();
     frame->watchList->AppendTextRow("招商银行 600036");
@@ -194,7 +194,7 @@ TEST_F(WatchTest, RemoveMoveToCategoryAndAddReachTheService) {
     OpenWatchView(1);
     EXPECT_EQ(ShownCodes(), (std::vector<std::string>{"600036"}));
     // The same stock again: the service refuses it (409) and its message is shown mapped.
-    frame->currentCategory = U8("A股自选");
+    frame->currentCategory = U("A股自选");
     frame->nav.stockRows = {StockItem{"招商银行", "600036", "sh"}};
     frame->watchList->ClearRows();
     frame->watchList->AppendTextRow("招商银行 600036");
@@ -224,7 +224,7 @@ TEST_F(WatchTest, ContextMenuVariants) {
         EXPECT_TRUE(menu->IsEnabled(watch_menu::kIntradayData));
     }
     std::unique_ptr<wxMenu> on(BuildWatchContextMenu(true, false, true));
-    EXPECT_TRUE(on->FindItem(watch_menu::kBroadcastToggle)->GetItemLabelText().StartsWith(U8("自动播报开关(当前:开启)")));
+    EXPECT_TRUE(on->FindItem(watch_menu::kBroadcastToggle)->GetItemLabelText().StartsWith(U("自动播报开关(当前:开启)")));
     // A watch list without a selected stock opens no menu and a command finds nothing to act on.
     wxContextMenuEvent event(wxEVT_CONTEXT_MENU);
     frame->OnWatchListContextMenu(event);
@@ -341,7 +341,7 @@ TEST_F(WatchTest, ANewsRowThatNamesAStockGetsTheMenuOnThatStock) {
     frame->search.catalogue.IndexInstrumentList({StockItem{"浦发银行", "600000", "sh"}});
     NewsItem byContent;
     byContent.content = "  平安银行 000001 获增持";
-    frame->currentCategory = U8("财经新闻");
+    frame->currentCategory = U("财经新闻");
     frame->ShowNewsRows({NewsItem{"1", "600000 发布年报"}, byContent, NewsItem{"3", "央行公开市场操作"},
                          NewsItem{"4", "HK01810 回购"}});
     struct Case {
@@ -380,7 +380,7 @@ TEST_F(WatchTest, ToolsMenuAveragesTakeAnyStockRowOfTheContentList) {
         frame->PromptSelectWatchStock([&](const StockItem& stock) { prompted = stock.code; });
     };
     // A ranking list, not the watch view.
-    frame->currentCategory = U8("上涨排行");
+    frame->currentCategory = U("上涨排行");
     frame->ShowStockRows({});
     prompt();
     EXPECT_EQ(prompted, "");

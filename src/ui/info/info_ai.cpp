@@ -16,24 +16,24 @@ namespace {
 void FillAiAnalysisList(wxListBox* list, const wxString& text) {
     std::vector<wxString> rows;
     for (const std::string& row : AiAnalysisRows(text.utf8_string())) rows.push_back(Utf8ToWx(row));
-    FillListBox(list, rows, U8("暂无数据"));
+    FillListBox(list, rows, U("暂无数据"));
     list->SetFocus();
 }
 
 }  // namespace
 
 void MainFrame::ShowAiAnalysisDialog(const StockItem& stock) {
-    auto* dialog = new wxDialog(this, wxID_ANY, U8("AI分析"), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    auto* dialog = new wxDialog(this, wxID_ANY, U("AI分析"), wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* list = new wxListBox(dialog, wxID_ANY);
     list->SetMinSize(wxSize(640, 420));
-    SetAccessibleWindowName(list, U8("AI分析"));
+    SetAccessibleWindowName(list, U("AI分析"));
     sizer->Add(list, 1, wxEXPAND | wxALL, 8);
-    sizer->Add(new wxButton(dialog, wxID_OK, U8("返回")), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    sizer->Add(new wxButton(dialog, wxID_OK, U("返回")), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     dialog->SetSizer(sizer);
     dialog->SetMinSize(wxSize(680, 460));
     dialog->SetSize(700, 520);
-    FillAiAnalysisList(list, U8("加载中..."));
+    FillAiAnalysisList(list, U("加载中..."));
 
     const bool hk = IsHkStock(stock);
     const std::string symbol = hk ? PadHkCode(stock) : GuessMarketPrefix(stock);
@@ -47,9 +47,9 @@ void MainFrame::ShowAiAnalysisDialog(const StockItem& stock) {
         QueueToDialog(frame, token, weakLife, [list, shown, text, error] {
             if (!shown->IsShown()) return;
             if (!error.empty()) {
-                FillAiAnalysisList(list, U8("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
+                FillAiAnalysisList(list, U("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
             } else if (text.empty()) {
-                FillAiAnalysisList(list, U8("暂无数据"));
+                FillAiAnalysisList(list, U("暂无数据"));
             } else {
                 FillAiAnalysisList(list, JoinTextBlocks(text, 50));
             }

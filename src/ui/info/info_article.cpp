@@ -19,35 +19,35 @@ namespace {
 
 void FillNewsArticleList(wxListBox* list, const wxString& text) {
     wxArrayString lines = SplitKeyValueLines(text);
-    FillListBox(list, std::vector<wxString>(lines.begin(), lines.end()), U8("暂无数据"));
+    FillListBox(list, std::vector<wxString>(lines.begin(), lines.end()), U("暂无数据"));
     list->SetFocus();
 }
 
 wxString FailureText(const std::string& link, const std::string& reason) {
-    return U8("内容获取失败,") + Utf8ToWx(link) + U8("\n原因,") + Utf8ToWx(FormatApiErrorMessage(reason));
+    return U("内容获取失败,") + Utf8ToWx(link) + U("\n原因,") + Utf8ToWx(FormatApiErrorMessage(reason));
 }
 
 wxString ArticleText(const NewsItem& item, const std::string& recognised) {
     wxString text;
-    if (!item.title.empty()) text += U8("标题,") + Utf8ToWx(item.title) + "\n";
-    if (!item.time.empty()) text += U8("时间,") + Utf8ToWx(item.time) + "\n";
-    if (!text.empty()) text += U8("内容,");
+    if (!item.title.empty()) text += U("标题,") + Utf8ToWx(item.title) + "\n";
+    if (!item.time.empty()) text += U("时间,") + Utf8ToWx(item.time) + "\n";
+    if (!text.empty()) text += U("内容,");
     return text + JoinTextBlocks(recognised, 50);
 }
 
 }  // namespace
 
 void MainFrame::ShowNewsArticleDialog(const NewsItem& item, const std::string& imageUrl) {
-    auto* dialog = new wxDialog(this, wxID_ANY, U8("新闻详情"), wxDefaultPosition, wxSize(560, 420),
+    auto* dialog = new wxDialog(this, wxID_ANY, U("新闻详情"), wxDefaultPosition, wxSize(560, 420),
                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* list = new wxListBox(dialog, wxID_ANY);
-    SetAccessibleWindowName(list, U8("新闻详情"));
+    SetAccessibleWindowName(list, U("新闻详情"));
     sizer->Add(list, 1, wxEXPAND | wxALL, 8);
-    sizer->Add(new wxButton(dialog, wxID_OK, U8("返回")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    sizer->Add(new wxButton(dialog, wxID_OK, U("返回")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     dialog->SetSizer(sizer);
     dialog->SetSize(560, 420);
-    FillListBox(list, {U8("加载中...")});
+    FillListBox(list, {U("加载中...")});
     list->SetFocus();
 
     DialogLife life = MakeDialogLife();
@@ -73,7 +73,7 @@ void MainFrame::ShowNewsArticleDialog(const NewsItem& item, const std::string& i
                                                 [weakLife] { return weakLife.expired(); });
         QueueToDialog(frame, token, weakLife, [list, item, imageUrl, outcome] {
             if (outcome.writeFailed) {
-                FillNewsArticleList(list, U8("内容获取失败,无法写入临时文件"));
+                FillNewsArticleList(list, U("内容获取失败,无法写入临时文件"));
             } else if (!outcome.ok) {
                 FillNewsArticleList(list, FailureText(imageUrl, outcome.error));
             } else {

@@ -17,19 +17,19 @@ void MainFrame::ShowInfoDetailDialog(const NewsItem& item) {
         return;
     }
     if (item.source == "机构评级") {
-        ::ShowGenericListDialog(this, U8("机构评级详情"), RatingDetailRows(item));
+        ::ShowGenericListDialog(this, U("机构评级详情"), RatingDetailRows(item));
         return;
     }
-    ::ShowGenericListDialog(this, U8("新闻详情"), SplitKeyValueLines(NewsDetailText(item)));
+    ::ShowGenericListDialog(this, U("新闻详情"), SplitKeyValueLines(NewsDetailText(item)));
 }
 
 void MainFrame::ShowAnnouncementDetailDialog(const AnnouncementItem& item, const std::string& body,
                                              const std::string& reason) {
-    ::ShowGenericListDialog(this, U8("公告详情"), SplitKeyValueLines(AnnouncementDetailText(item, body, reason)));
+    ::ShowGenericListDialog(this, U("公告详情"), SplitKeyValueLines(AnnouncementDetailText(item, body, reason)));
 }
 
 void MainFrame::ShowStockPoolDetail(const StockPoolItem& item) {
-    ::ShowGenericListDialog(this, U8("股票池详情"), SplitKeyValueLines(StockPoolDetailText(item)));
+    ::ShowGenericListDialog(this, U("股票池详情"), SplitKeyValueLines(StockPoolDetailText(item)));
 }
 
 void MainFrame::ShowItemListDialog(const wxString& title, const wxArrayString& lines,

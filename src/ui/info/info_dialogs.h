@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "app/main_frame.h"
+#include "speech/utf8_text.h"
 
 class wxDialog;
 class wxListBox;
@@ -41,4 +42,3 @@ void FillListBox(wxListBox* list, const std::vector<wxString>& rows, const wxStr
 // otherwise be a focus stop without a name (the list still opens with Alt+Down).
 void KeepComboFocusInEntry(class wxComboBox* box);
 
-inline wxString U8(const char* text) { return wxString::FromUTF8(text); }

@@ -29,7 +29,7 @@ void FillEarningsReportList(EarningsState& s, const std::vector<EarningsRow>& ro
     std::vector<wxString> lines;
     for (const EarningsRow& row : rows) lines.push_back(Utf8ToWx(EarningsRowText(row)));
     FillListBox(s.list, lines);
-    s.countLabel->SetLabel(wxString::Format(U8("共 %d 条"), static_cast<int>(lines.size())));
+    s.countLabel->SetLabel(wxString::Format(U("共 %d 条"), static_cast<int>(lines.size())));
     s.list->SetFocus();
 }
 
@@ -49,7 +49,7 @@ void LoadEarningsReports(MainFrame* frame, const std::shared_ptr<EarningsState>&
                 auto s = weak.lock();
                 if (!s) return;
                 if (!error.empty()) {
-                    frame->ShowStatusMessage(U8("获取财报列表失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
+                    frame->ShowStatusMessage(U("获取财报列表失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
                     FillEarningsReportList(*s, {});
                     return;
                 }
@@ -69,24 +69,24 @@ void MainFrame::ShowEarningsReportsDialog(const std::string& kind, const wxStrin
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     const int currentYear = ChinaTime(CurrentWallTime()).tm_year + 1900;
     wxArrayString years;
-    years.Add(U8("全部"));
+    years.Add(U("全部"));
     for (int y = currentYear; y >= currentYear - 5; --y) years.Add(wxString::Format("%d", y));
     wxArrayString reports;
-    for (const char* r : {"全部", "年报", "一季报", "半年报", "三季报"}) reports.Add(U8(r));
+    for (const char* r : {"全部", "年报", "一季报", "半年报", "三季报"}) reports.Add(U(r));
     wxArrayString counts;
     for (const char* c : {"20", "50", "100"}) counts.Add(c);
     auto addChoice = [&](const char* label, const wxArrayString& items, int selection) {
-        top->Add(new wxStaticText(dialog, wxID_ANY, U8(label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+        top->Add(new wxStaticText(dialog, wxID_ANY, U(label)), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
         auto* choice = new wxChoice(dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize, items);
         choice->SetSelection(selection);
-        SetAccessibleWindowName(choice, U8(label));
+        SetAccessibleWindowName(choice, U(label));
         top->Add(choice, 0, wxRIGHT, 10);
         return choice;
     };
     state->year = addChoice("年份", years, 2);
     state->report = addChoice("报告", reports, kind == "appointment" ? 1 : 0);
     state->count = addChoice("条数", counts, 1);
-    auto* refresh = new wxButton(dialog, wxID_ANY, U8("刷新"));
+    auto* refresh = new wxButton(dialog, wxID_ANY, U("刷新"));
     top->Add(refresh, 0);
     top->AddStretchSpacer();
     sizer->Add(top, 0, wxEXPAND | wxALL, 8);
@@ -94,10 +94,10 @@ void MainFrame::ShowEarningsReportsDialog(const std::string& kind, const wxStrin
     SetAccessibleWindowName(state->list, title);
     sizer->Add(state->list, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    state->countLabel = new wxStaticText(dialog, wxID_ANY, U8("共 0 条"));
+    state->countLabel = new wxStaticText(dialog, wxID_ANY, U("共 0 条"));
     bottom->Add(state->countLabel, 0, wxALIGN_CENTER_VERTICAL);
     bottom->AddStretchSpacer();
-    bottom->Add(new wxButton(dialog, wxID_CANCEL, U8("关闭")), 0);
+    bottom->Add(new wxButton(dialog, wxID_CANCEL, U("关闭")), 0);
     sizer->Add(bottom, 0, wxEXPAND | wxALL, 8);
     dialog->SetSizer(sizer);
     dialog->Layout();

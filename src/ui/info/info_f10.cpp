@@ -52,7 +52,7 @@ void LoadF10Page(MainFrame* frame, const std::shared_ptr<F10State>& state, const
     F10State& s = *state;
     s.dataMode = true;
     const int32_t request = ++s.request;
-    FillListBox(s.list, {U8("加载中...")});
+    FillListBox(s.list, {U("加载中...")});
     const F10Page page = pages[static_cast<size_t>(index)];
     std::weak_ptr<F10State> weak = state;
     auto token = frame->GetLifetimeToken();
@@ -74,7 +74,7 @@ void MainFrame::ShowF10Dialog() {
     if (!watchList) return;
     const StockItem* selected = SelectedWatchStock();
     if (!selected) {
-        ShowStatusMessage(U8("请先在自选股中选中股票"));
+        ShowStatusMessage(U("请先在自选股中选中股票"));
         return;
     }
     const StockItem stock = *selected;
@@ -85,23 +85,23 @@ void MainFrame::ShowF10Dialog() {
         code = code.substr(0, dot);
     }
     if (ToLowerAscii(stock.market) == "hk" || suffix == "hk" || code.size() == 5) {
-        ShowMessageBox(U8("提示"), U8("对不起目前不支持港股查询"));
+        ShowMessageBox(U("提示"), U("对不起目前不支持港股查询"));
         return;
     }
     auto state = std::make_shared<F10State>();
     state->bareCode = SplitStockCode(stock.code);
     if (state->bareCode.empty()) {
-        ShowStatusMessage(U8("股票代码为空"));
+        ShowStatusMessage(U("股票代码为空"));
         return;
     }
     state->stock = stock;
-    auto* dialog = new wxDialog(this, wxID_ANY, U8("F10资料"), wxDefaultPosition, wxSize(640, 480));
+    auto* dialog = new wxDialog(this, wxID_ANY, U("F10资料"), wxDefaultPosition, wxSize(640, 480));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     // A list box rather than the toolkit's self-drawn report list, whose rows a screen reader cannot reach.
     auto* list = new wxListBox(dialog, wxID_ANY, wxDefaultPosition, wxSize(580, 360));
-    SetAccessibleWindowName(list, U8("F10资料"));
+    SetAccessibleWindowName(list, U("F10资料"));
     sizer->Add(list, 1, wxEXPAND | wxALL, 8);
-    sizer->Add(new wxButton(dialog, wxID_CANCEL, U8("返回")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    sizer->Add(new wxButton(dialog, wxID_CANCEL, U("返回")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     dialog->SetSizerAndFit(sizer);
     state->dialog = dialog;
     state->list = list;
@@ -140,29 +140,29 @@ void MainFrame::ShowFinancialStatementsDialog(const StockItem& stock) {
         return;
     }
     // The chooser: statement type and the range of report dates.
-    auto* chooser = new wxDialog(this, wxID_ANY, U8("选择财务报表"), wxDefaultPosition, wxSize(420, 260));
+    auto* chooser = new wxDialog(this, wxID_ANY, U("选择财务报表"), wxDefaultPosition, wxSize(420, 260));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(chooser, wxID_ANY, U8("报表类型")), 0, wxLEFT | wxTOP, 8);
+    sizer->Add(new wxStaticText(chooser, wxID_ANY, U("报表类型")), 0, wxLEFT | wxTOP, 8);
     wxArrayString typeLabels;
     for (const F10Page& type : FinancialStatementTypes()) typeLabels.Add(Utf8ToWx(type.title));
     auto* typeChoice = new wxChoice(chooser, wxID_ANY, wxDefaultPosition, wxDefaultSize, typeLabels);
     typeChoice->SetSelection(0);
-    SetAccessibleWindowName(typeChoice, U8("报表类型"));
+    SetAccessibleWindowName(typeChoice, U("报表类型"));
     sizer->Add(typeChoice, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     std::tm today = ChinaTime(CurrentWallTime());
     std::vector<std::string> dates = FormatReportDate(today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
     wxArrayString dateItems;
-    dateItems.Add(U8("全部"));
+    dateItems.Add(U("全部"));
     for (const std::string& date : dates) dateItems.Add(Utf8ToWx(date));
     auto addBox = [&](const char* label, const wxString& value) {
-        sizer->Add(new wxStaticText(chooser, wxID_ANY, U8(label)), 0, wxLEFT | wxTOP, 8);
+        sizer->Add(new wxStaticText(chooser, wxID_ANY, U(label)), 0, wxLEFT | wxTOP, 8);
         auto* box = new wxComboBox(chooser, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, dateItems);
-        SetAccessibleWindowName(box, U8(label));
+        SetAccessibleWindowName(box, U(label));
         KeepComboFocusInEntry(box);
         sizer->Add(box, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
         return box;
     };
-    wxString startValue = U8("全部"), endValue = U8("全部");
+    wxString startValue = U("全部"), endValue = U("全部");
     if (!dates.empty()) {
         endValue = Utf8ToWx(dates.front());
         startValue = Utf8ToWx(dates.size() >= 5 ? dates[4] : dates.back());
@@ -171,11 +171,11 @@ void MainFrame::ShowFinancialStatementsDialog(const StockItem& stock) {
     wxComboBox* endBox = addBox("结束日期", endValue);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->AddStretchSpacer();
-    auto* confirm = new wxButton(chooser, wxID_OK, U8("确认"));
+    auto* confirm = new wxButton(chooser, wxID_OK, U("确认"));
     // Enter in a date field confirms, as a click does.
     confirm->SetDefault();
     buttons->Add(confirm, 0, wxALL, 4);
-    buttons->Add(new wxButton(chooser, wxID_CANCEL, U8("取消")), 0, wxALL, 4);
+    buttons->Add(new wxButton(chooser, wxID_CANCEL, U("取消")), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 4);
     chooser->SetSizerAndFit(sizer);
     typeChoice->SetFocus();
@@ -190,14 +190,14 @@ void MainFrame::ShowFinancialStatementsDialog(const StockItem& stock) {
     if (chosen != wxID_OK) return;
     const std::string symbol = NormalizeSymbolLower(stock);
 
-    auto* result = new wxDialog(this, wxID_ANY, U8("财务报表"), wxDefaultPosition, wxSize(700, 520));
+    auto* result = new wxDialog(this, wxID_ANY, U("财务报表"), wxDefaultPosition, wxSize(700, 520));
     auto* resultSizer = new wxBoxSizer(wxVERTICAL);
     auto* list = new wxListBox(result, wxID_ANY, wxDefaultPosition, wxSize(650, 420));
-    SetAccessibleWindowName(list, U8("财务报表"));
+    SetAccessibleWindowName(list, U("财务报表"));
     resultSizer->Add(list, 1, wxEXPAND | wxALL, 8);
-    resultSizer->Add(new wxButton(result, wxID_CANCEL, U8("取消")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    resultSizer->Add(new wxButton(result, wxID_CANCEL, U("取消")), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     result->SetSizerAndFit(resultSizer);
-    FillListBox(list, {U8("加载中...")});
+    FillListBox(list, {U("加载中...")});
     DialogLife life = MakeDialogLife();
     std::weak_ptr<bool> weakLife = life;
     auto token = GetLifetimeToken();

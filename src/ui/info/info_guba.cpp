@@ -34,15 +34,15 @@ void FilterGubaPosts(GubaListState& s) {
     s.shown = FilterGubaPostIndices(s.posts, s.search->GetValue().utf8_string());
     std::vector<wxString> rows;
     for (int32_t index : s.shown) rows.push_back(Utf8ToWx(s.posts[static_cast<size_t>(index)].title));
-    FillListBox(s.list, rows, U8("暂无匹配结果"));
+    FillListBox(s.list, rows, U("暂无匹配结果"));
 }
 
 void LoadGubaPostsPage(MainFrame* frame, const std::shared_ptr<GubaListState>& state, const std::weak_ptr<bool>& life) {
     GubaListState& s = *state;
     s.shown.clear();
-    FillListBox(s.list, {U8("加载中...")});
+    FillListBox(s.list, {U("加载中...")});
     if (s.forumCode.empty()) {
-        FillListBox(s.list, {U8("股票代码为空")});
+        FillListBox(s.list, {U("股票代码为空")});
         return;
     }
     std::weak_ptr<GubaListState> weak = state;
@@ -56,7 +56,7 @@ void LoadGubaPostsPage(MainFrame* frame, const std::shared_ptr<GubaListState>& s
                 s->posts.clear();
                 s->shown.clear();
                 if (!error.empty()) {
-                    FillListBox(s->list, {U8("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error))});
+                    FillListBox(s->list, {U("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error))});
                     return;
                 }
                 s->posts = posts;
@@ -70,7 +70,7 @@ void OpenGubaPostFromList(MainFrame* frame, GubaListState& s) {
     if (row < 0 || row >= static_cast<int>(s.shown.size())) return;
     GubaPost post = s.posts[static_cast<size_t>(s.shown[static_cast<size_t>(row)])];
     if (post.link.empty()) return;
-    frame->ShowStatusMessage(U8("打开股吧详情..."));
+    frame->ShowStatusMessage(U("打开股吧详情..."));
     frame->ShowGubaPostDialog(post);
 }
 
@@ -86,7 +86,7 @@ struct GubaPostState {
 
 void LoadGubaPost(MainFrame* frame, const std::shared_ptr<GubaPostState>& state, const std::weak_ptr<bool>& life) {
     GubaPostState& s = *state;
-    s.text->SetValue(U8("加载中..."));
+    s.text->SetValue(U("加载中..."));
     s.previous->Disable();
     s.next->Disable();
     std::weak_ptr<GubaPostState> weak = state;
@@ -98,14 +98,14 @@ void LoadGubaPost(MainFrame* frame, const std::shared_ptr<GubaPostState>& state,
                 auto s = weak.lock();
                 if (!s) return;
                 if (!error.empty()) {
-                    s->text->SetValue(U8("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
+                    s->text->SetValue(U("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
                     return;
                 }
                 s->text->SetValue(Utf8ToWx(GubaPostText(s->post, detail)));
                 s->text->SetInsertionPoint(0);
                 // The post came but its replies did not: no reader may take it for a post nobody answered.
                 if (!detail.replies_error.empty()) {
-                    frame->ShowStatusMessage(U8("回复加载失败: ") + Utf8ToWx(FormatApiErrorMessage(detail.replies_error)));
+                    frame->ShowStatusMessage(U("回复加载失败: ") + Utf8ToWx(FormatApiErrorMessage(detail.replies_error)));
                 }
                 ReplyPaging paging = ReplyPagingFor(s->replyPage, detail.reply_page_size, detail.reply_total);
                 s->pageLabel->SetLabel(Utf8ToWx(paging.label));
@@ -134,21 +134,21 @@ void MainFrame::ShowGubaDialog(const StockItem& stock) {
     state->dialog = dialog;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* searchRow = new wxBoxSizer(wxHORIZONTAL);
-    searchRow->Add(new wxStaticText(dialog, wxID_ANY, U8("搜索")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
+    searchRow->Add(new wxStaticText(dialog, wxID_ANY, U("搜索")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 8);
     state->search = new wxTextCtrl(dialog, wxID_ANY);
-    SetAccessibleWindowName(state->search, U8("搜索"));
+    SetAccessibleWindowName(state->search, U("搜索"));
     searchRow->Add(state->search, 1);
     sizer->Add(searchRow, 0, wxEXPAND | wxALL, 8);
     state->list = new wxListBox(dialog, wxID_ANY);
-    SetAccessibleWindowName(state->list, U8("帖子列表"));
+    SetAccessibleWindowName(state->list, U("帖子列表"));
     sizer->Add(state->list, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* previous = new wxButton(dialog, wxID_ANY, U8("上一页"));
-    auto* next = new wxButton(dialog, wxID_ANY, U8("下一页"));
+    auto* previous = new wxButton(dialog, wxID_ANY, U("上一页"));
+    auto* next = new wxButton(dialog, wxID_ANY, U("下一页"));
     buttons->Add(previous, 0, wxALL, 4);
     buttons->Add(next, 0, wxALL, 4);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(dialog, wxID_CANCEL, U8("返回")), 0, wxALL, 4);
+    buttons->Add(new wxButton(dialog, wxID_CANCEL, U("返回")), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
     dialog->SetSizer(sizer);
     dialog->SetSize(720, 520);
@@ -188,23 +188,23 @@ void MainFrame::ShowGubaDialog(const StockItem& stock) {
 void MainFrame::ShowGubaPostDialog(const GubaPost& post) {
     auto state = std::make_shared<GubaPostState>();
     state->post = post;
-    auto* dialog = new wxDialog(this, wxID_ANY, U8("vedu详情"), wxDefaultPosition, wxSize(860, 700),
+    auto* dialog = new wxDialog(this, wxID_ANY, U("vedu详情"), wxDefaultPosition, wxSize(860, 700),
                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     state->dialog = dialog;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    state->pageLabel = new wxStaticText(dialog, wxID_ANY, U8("回复页 1"));
+    state->pageLabel = new wxStaticText(dialog, wxID_ANY, U("回复页 1"));
     sizer->Add(state->pageLabel, 0, wxALL, 8);
     state->text = new wxTextCtrl(dialog, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                  wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2);
-    SetAccessibleWindowName(state->text, U8("帖子内容"));
+    SetAccessibleWindowName(state->text, U("帖子内容"));
     sizer->Add(state->text, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    state->previous = new wxButton(dialog, wxID_ANY, U8("上一页回复"));
-    state->next = new wxButton(dialog, wxID_ANY, U8("下一页回复"));
+    state->previous = new wxButton(dialog, wxID_ANY, U("上一页回复"));
+    state->next = new wxButton(dialog, wxID_ANY, U("下一页回复"));
     buttons->Add(state->previous, 0, wxALL, 4);
     buttons->Add(state->next, 0, wxALL, 4);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(dialog, wxID_CANCEL, U8("关闭")), 0, wxALL, 4);
+    buttons->Add(new wxButton(dialog, wxID_CANCEL, U("关闭")), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
     dialog->SetSizer(sizer);
     dialog->SetSize(860, 700);

@@ -36,7 +36,7 @@ void ShowPlaceholderRow(const PagedDialog& d, const wxString& row) {
 
 void FillItemRows(const PagedDialog& d, const std::vector<wxString>& rows) {
     *d.placeholder = false;
-    FillListBox(d.list, rows, U8("暂无数据"));
+    FillListBox(d.list, rows, U("暂无数据"));
 }
 
 PagedDialog BuildPagedDialog(wxWindow* parent, const wxString& title, const wxSize& size, bool resizable) {
@@ -45,15 +45,15 @@ PagedDialog BuildPagedDialog(wxWindow* parent, const wxString& title, const wxSi
     d.dialog = new wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size, style);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     d.list = new wxListBox(d.dialog, wxID_ANY);
-    SetAccessibleWindowName(d.list, title + U8("列表"));
+    SetAccessibleWindowName(d.list, title + U("列表"));
     sizer->Add(d.list, 1, wxEXPAND | wxALL, 8);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    d.previous = new wxButton(d.dialog, wxID_ANY, U8("上一页"));
-    d.next = new wxButton(d.dialog, wxID_ANY, U8("下一页"));
+    d.previous = new wxButton(d.dialog, wxID_ANY, U("上一页"));
+    d.next = new wxButton(d.dialog, wxID_ANY, U("下一页"));
     buttons->Add(d.previous, 0, wxALL, 4);
     buttons->Add(d.next, 0, wxALL, 4);
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(d.dialog, wxID_OK, U8("返回")), 0, wxALL, 4);
+    buttons->Add(new wxButton(d.dialog, wxID_OK, U("返回")), 0, wxALL, 4);
     sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     d.dialog->SetSizer(sizer);
     d.dialog->SetSize(size);
@@ -103,7 +103,7 @@ void FillNewsList(NewsListState& s) {
 }
 
 void LoadNewsPage(MainFrame* frame, const std::shared_ptr<NewsListState>& state, const std::weak_ptr<bool>& life) {
-    ShowPlaceholderRow(state->controls, U8("加载中..."));
+    ShowPlaceholderRow(state->controls, U("加载中..."));
     std::weak_ptr<NewsListState> weak = state;
     auto token = frame->GetLifetimeToken();
     auto onPage = [frame, token, life, weak](const std::vector<NewsItem>& items, int32_t pages, const std::string& error) {
@@ -135,13 +135,13 @@ void LoadNewsDetail(MainFrame* frame, NewsListState& s) {
     if (row < 0 || row >= static_cast<int>(s.items.size())) return;
     NewsItem item = s.items[static_cast<size_t>(row)];
     const bool research = s.research;
-    frame->ShowStatusMessage(research ? U8("加载研报详情...") : U8("加载新闻详情..."));
+    frame->ShowStatusMessage(research ? U("加载研报详情...") : U("加载新闻详情..."));
     // The detail needs only the main window: it opens even when the list was closed meanwhile.
     auto token = frame->GetLifetimeToken();
     auto onDetail = [frame, token, item, research](const NewsItem& detail, const std::string& error) {
         MainFrame::QueueToFrame(frame, token, [frame, item, research, detail, error] {
             if (!error.empty()) {
-                frame->ShowStatusMessage(U8("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
+                frame->ShowStatusMessage(U("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
                 return;
             }
             frame->ShowInfoDetailDialog(research ? MergeResearchDetail(item, detail) : MergeNewsDetail(item, detail));
@@ -158,7 +158,7 @@ void RunNewsDialog(MainFrame* frame, const std::string& code, bool research) {
     auto state = std::make_shared<NewsListState>();
     state->research = research;
     state->code = code;
-    state->controls = BuildPagedDialog(frame, research ? U8("研报") : U8("新闻"), wxSize(760, 560), true);
+    state->controls = BuildPagedDialog(frame, research ? U("研报") : U("新闻"), wxSize(760, 560), true);
     DialogLife life = MakeDialogLife();
     std::weak_ptr<bool> weakLife = life;
     NewsListState* s = state.get();
@@ -195,7 +195,7 @@ void UpdatePagingButtons(MainFrame* frame, const PagedDialog& d) {
 }
 
 void LoadAnnouncementsPage(MainFrame* frame, const AnnouncementControls& c, const std::weak_ptr<bool>& life) {
-    ShowPlaceholderRow(c.controls, U8("加载中..."));
+    ShowPlaceholderRow(c.controls, U("加载中..."));
     std::string code = IsHkStock(c.stock) ? PadHkCode(c.stock) : SplitStockCode(c.stock.code);
     PagedDialog d = c.controls;
     auto token = frame->GetLifetimeToken();
@@ -205,7 +205,7 @@ void LoadAnnouncementsPage(MainFrame* frame, const AnnouncementControls& c, cons
             QueueToDialog(frame, token, life, [frame, d, items, pages, error] {
                 if (!d.dialog->IsShown()) return;
                 if (!error.empty()) {
-                    ShowPlaceholderRow(d, U8("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
+                    ShowPlaceholderRow(d, U("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
                     return;
                 }
                 frame->info.announcementItems = items;
@@ -233,7 +233,7 @@ void LoadAnnouncementText(MainFrame* frame, wxListBox* list) {
             return;
         }
     }
-    frame->ShowStatusMessage(U8("加载公告正文..."));
+    frame->ShowStatusMessage(U("加载公告正文..."));
     auto token = frame->GetLifetimeToken();
     frame->apiClient.FetchNoticeDetail(item.art_code, item.code, [frame, token, item](const AnnouncementItem& detail,
                                                                                       const std::string& error) {
@@ -264,7 +264,7 @@ void MainFrame::ShowAnnouncementsDialog(const StockItem& stock) {
     info.announcementPageCount = 0;
     info.announcementItems.clear();
     AnnouncementControls c;
-    c.controls = BuildPagedDialog(this, U8("公告"), wxSize(720, 520), false);
+    c.controls = BuildPagedDialog(this, U("公告"), wxSize(720, 520), false);
     c.stock = stock;
     DialogLife life = MakeDialogLife();
     std::weak_ptr<bool> weakLife = life;

@@ -8,7 +8,7 @@
 
 void MainFrame::OnNavNewsLoaded(const std::vector<NewsItem>& items, const std::string& error) {
     if (!error.empty()) {
-        const wxString text = U8("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error));
+        const wxString text = U("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error));
         ShowStatusMessage(text);
         ShowListRows(text);
         return;
@@ -19,7 +19,7 @@ void MainFrame::OnNavNewsLoaded(const std::vector<NewsItem>& items, const std::s
 void MainFrame::OnNavGubaPostsLoaded(const std::vector<GubaPost>& posts, const std::string& error) {
     if (!error.empty()) {
         // The rows of the page on display stay: only the status line reports the failure.
-        ShowStatusMessage(U8("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
+        ShowStatusMessage(U("获取失败: ") + Utf8ToWx(FormatApiErrorMessage(error)));
         return;
     }
     nav.gubaRows = posts;

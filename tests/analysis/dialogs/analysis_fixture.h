@@ -23,19 +23,19 @@
 #include "app/frame_fixture.h"
 #include "gui_support/accessibility_check.h"
 #include "speech/accessible_naming.h"
+#include "speech/utf8_text.h"
 #include "standin/standin_server.h"
 #include "support/loopback_server.h"
 #include "watchlist/watch_list_control.h"
 #include "app/watch_rows_fixture.h"
 
 inline std::string Utf8(const wxString& text) { return text.utf8_string(); }
-inline wxString W(const char* text) { return wxString::FromUTF8(text); }
 
 // The shown dialog with this title, or nullptr.
 inline wxDialog* FindDialog(const char* title) {
     for (wxWindow* window : wxTopLevelWindows) {
         auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog && dialog->IsShown() && dialog->IsModal() && dialog->GetTitle() == W(title)) return dialog;
+        if (dialog && dialog->IsShown() && dialog->IsModal() && dialog->GetTitle() == U(title)) return dialog;
     }
     return nullptr;
 }
@@ -53,7 +53,7 @@ std::vector<T*> ChildrenOf(wxWindow* parent) {
 template <class T>
 T* ChildNamed(wxWindow* parent, const char* name) {
     for (T* child : ChildrenOf<T>(parent)) {
-        if (child->GetName() == W(name)) return child;
+        if (child->GetName() == U(name)) return child;
     }
     return nullptr;
 }
@@ -62,7 +62,7 @@ inline wxButton* ButtonLabelled(wxWindow* parent, const char* label) {
     for (wxButton* button : ChildrenOf<wxButton>(parent)) {
         wxString text = button->GetLabel();
         text.Replace("&", "");
-        if (text.StartsWith(W(label))) return button;
+        if (text.StartsWith(U(label))) return button;
     }
     return nullptr;
 }

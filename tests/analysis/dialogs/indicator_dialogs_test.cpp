@@ -256,8 +256,8 @@ TEST_F(IndicatorDialogTest, SignalsScoreCopyAndExportWithTheTransformedCells) {
                  // A scored item with a comma and a negative score: the cells come back transformed.
                  for (auto [key, value] : {std::pair{"=HYPERLINK(1)", "a,b\nc"}, std::pair{"-0.52%", "-25"}}) {
                      wxVector<wxVariant> row;
-                     row.push_back(wxVariant(W(key)));
-                     row.push_back(wxVariant(W(value)));
+                     row.push_back(wxVariant(U(key)));
+                     row.push_back(wxVariant(U(value)));
                      list->AppendItem(row);
                  }
                  Click(ButtonLabelled(dialog, "导出CSV"));

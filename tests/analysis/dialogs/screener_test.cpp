@@ -142,7 +142,7 @@ TEST_F(ScreenerTest, OneBatchInFlightAndTheStatusKeepsScanning) {
 // A run that ends without the results view says why on the status line and as the main list's rows,
 // through the navigation's list views (the entry 量化选股 is the current category, as when it is chosen).
 TEST_F(ScreenerTest, RunsWithoutResultsFillTheMainList) {
-    frame->currentCategory = W("量化选股");
+    frame->currentCategory = U("量化选股");
     auto mainRows = [&] {
         std::vector<std::string> rows;
         for (const WatchListRow& row : frame->ActiveContentList()->rows) rows.push_back(row.text);
