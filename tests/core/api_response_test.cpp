@@ -188,6 +188,8 @@ TEST(Envelope, ACodeSentAsTextSucceedsWhenItIsZeroOr200) {
         NormalizeResponseCode(normalized, c.status);
         EXPECT_EQ(normalized.code, c.normalized);
         EXPECT_EQ(normalized.message, reply.message);
+        NormalizeResponseCode(normalized, c.status);
+        EXPECT_EQ(normalized.code, c.normalized) << "normalised twice";
         EXPECT_EQ(FailureText(reply, c.status), c.failure);
         EXPECT_EQ(FailureText(reply, 0), c.failure) << "the board parsers pass no status";
         EXPECT_EQ(reply.code, c.status) << "a text code leaves the HTTP status in the reply";
