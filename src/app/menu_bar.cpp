@@ -8,9 +8,6 @@
 #include "speech/utf8_text.h"
 #include "watchlist/watch_list_control.h"
 
-namespace {
-}  // namespace
-
 void MainFrame::BuildMenuBar() {
     using namespace frame_ids;
     auto* bar = new wxMenuBar();

@@ -13,9 +13,6 @@
 #include "speech/utf8_text.h"
 #include "watchlist/watch_list_control.h"
 
-namespace {
-}  // namespace
-
 long MainFrame::HandleInstanceMessage(uint32_t message, uint64_t wParam, int64_t lParam) {
     switch (message) {
         case kMessageShow: {

@@ -272,7 +272,7 @@ void NormalizeResponseCode(ApiResponse& response, int32_t httpStatus) {
     if (int32_t envelope = 0; EnvelopeCode(response, envelope)) {
         const auto code = response.json->FindMember("code");
         // A code sent as text under an HTTP error status: that status is the code, and stays.
-        if (!code->value.IsInt() && envelope == response.code && (envelope < 200 || envelope > 299)) return;
+        if (!code->value.IsInt() && (response.code < 200 || response.code > 299)) return;
         if (envelope == 0) {
             response.code = 200;
             if (response.message.empty()) response.message = "ok";
@@ -352,7 +352,8 @@ bool EnvelopeCode(const ApiResponse& response, int32_t& code) {
 
 bool HoldsRecords(const rapidjson::Value& value) { return HoldsRecordsBelow(value, 0); }
 
-bool ReplyCodeFails(const ApiResponse& response, bool recordCame) {
+bool ReplyCodeFails(const ApiResponse& response, const rapidjson::Value* record) {
+    const bool recordCame = record && record != response.json.get() && record->IsObject() && !record->ObjectEmpty();
     if (int32_t code = 0; EnvelopeCode(response, code)) return code != 0 && !(code == 200 && recordCame);
     return response.code < 200 || response.code > 299;
 }

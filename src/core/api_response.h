@@ -49,9 +49,10 @@ bool EnvelopeCode(const ApiResponse& response, int32_t& code);
 
 // Whether a reply fails by its code where its parser reads one record whatever else the envelope says: an
 // envelope code other than 0, and other than 200 where the record came (as `EnvelopeFailureWithoutRecords`
-// has it), or, without an envelope code, an HTTP status outside 2xx. Such a reply must not turn into a
-// record of zeros that looks valid.
-bool ReplyCodeFails(const ApiResponse& response, bool recordCame);
+// has it), or, without an envelope code, an HTTP status outside 2xx. `record` is the object the parser
+// reads; it came when it stands apart from the envelope's root and holds something. Such a reply must not
+// turn into a record of zeros that looks valid.
+bool ReplyCodeFails(const ApiResponse& response, const rapidjson::Value* record);
 
 // Whether a payload carries anything to show: an element of an array or a text, at any depth. Numbers,
 // flags and nulls alone are counts and defaults of an empty page (`{"list":[]}`, `{"items":[],"total":0}`).

@@ -15,9 +15,6 @@
 #include "speech/utf8_text.h"
 #include "ui/navigation/quote_phrasing.h"
 
-namespace {
-}  // namespace
-
 void MainFrame::AddToBroadcastQueue(const StockItem& stock) {
     if (stock.code.empty()) return;
     if (broadcastTasks.count(stock.code)) {

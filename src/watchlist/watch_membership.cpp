@@ -7,9 +7,6 @@
 #include "ui/navigation/code_rules.h"
 #include "app/text_helpers.h"
 
-namespace {
-}  // namespace
-
 void MainFrame::SetStockWatchedFlag(const std::string& code, bool watched) {
     // The answers belong to the user who was logged in when they came: another login starts afresh.
     if (watchMembershipUser != userId) {

@@ -7,9 +7,6 @@
 #include "app/main_frame.h"
 #include "speech/utf8_text.h"
 
-namespace {
-}  // namespace
-
 AccountDialog::AccountDialog(wxWindow* parent, const wxString& title, const wxSize& size)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, size) {}
 

@@ -9,9 +9,6 @@
 #include "app/text_helpers.h"
 #include "speech/utf8_text.h"
 
-namespace {
-}  // namespace
-
 void MainFrame::ShowLoginDialog() {
     if (!loggedIn && loginPrefs.autoLogin && !loginPrefs.savedPhone.empty() && !loginPrefs.savedPassword.empty()) {
         StartLogin(loginPrefs.savedPhone, loginPrefs.savedPassword, loginPrefs.rememberPassword, loginPrefs.autoLogin);

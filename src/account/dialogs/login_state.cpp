@@ -10,9 +10,6 @@
 #include "platform/device_code.h"
 #include "speech/utf8_text.h"
 
-namespace {
-}  // namespace
-
 void MainFrame::StartLogin(const std::string& phone, const std::string& password, bool remember, bool autoLogin) {
     if (phone.empty() || password.empty()) {
         ShowStatusMessage(U("请输入手机号和密码"));

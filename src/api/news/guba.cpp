@@ -119,7 +119,7 @@ bool ParseGubaPost(const ApiResponse& reply, GubaPostDetail& detail, std::string
         return false;
     }
     // An empty post under an error code is the service's failure, not a post without text.
-    if (std::string failure = EnvelopeFailureWithoutRecords(reply, HoldsRecords(*data)); !failure.empty()) {
+    if (std::string failure = EnvelopeFailureWithoutData(reply); !failure.empty()) {
         error = failure;
         return false;
     }

@@ -20,15 +20,15 @@ const JsonValue* InstrumentObject(const JsonValue& root) {
     return nullptr;
 }
 
-// True when the reply says it failed (`ReplyCodeFails`; the record came when it stands apart from the
-// envelope), or carries an envelope code beyond 32 bits, which is never 0.
+// True when the reply says it failed (`ReplyCodeFails`), or carries an envelope code beyond 32 bits, which
+// is never 0.
 bool ReplyReportsFailure(const ApiResponse& response, const JsonValue* object) {
     const JsonValue& root = *response.json;
     if (root.IsObject()) {
         auto code = root.FindMember("code");
         if (code != root.MemberEnd() && code->value.IsInt64() && !code->value.IsInt()) return true;
     }
-    return ReplyCodeFails(response, object && object != &root && !object->ObjectEmpty());
+    return ReplyCodeFails(response, object);
 }
 
 // "is": an integer that fits 32 bits as it is, another number cut toward zero; 0 for anything else.

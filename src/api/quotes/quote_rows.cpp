@@ -39,9 +39,7 @@ void ParseRealtimeQuote(const ApiResponse& response, const QuoteCallback& callba
         return;
     }
     const JsonValue* object = RealtimeQuoteObject(*response.json);
-    // The quote came when the reply holds it apart from its envelope, in "data" or as a root array.
-    const bool quoteCame = object && object != response.json.get() && !object->ObjectEmpty();
-    if (ReplyCodeFails(response, quoteCame)) {
+    if (ReplyCodeFails(response, object)) {
         callback(QuoteData{}, MessageOr(response, kQuoteEmpty));
         return;
     }

@@ -15,9 +15,6 @@
 #include "ui/navigation/code_rules.h"
 #include "watchlist/watch_list_control.h"
 
-namespace {
-}  // namespace
-
 bool DetailSession::Current(int32_t gen) const {
     return alive.load() && workingList && requestGeneration.load() == gen;
 }

@@ -11,9 +11,6 @@
 #include "speech/accessible_naming.h"
 #include "speech/utf8_text.h"
 
-namespace {
-}  // namespace
-
 GenericListDialog::GenericListDialog(wxWindow* parent, const wxString& title, const wxArrayString& lines)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(560, 420)) {
     SetMinSize(wxSize(560, 420));

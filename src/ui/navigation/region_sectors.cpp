@@ -7,9 +7,6 @@
 #include "ui/navigation/code_rules.h"
 #include "watchlist/watch_list_control.h"
 
-namespace {
-}  // namespace
-
 void MainFrame::OpenGubaPost(int row) {
     if (row < 0 || static_cast<size_t>(row) >= nav.gubaRows.size()) return;
     const GubaPost post = nav.gubaRows[static_cast<size_t>(row)];
