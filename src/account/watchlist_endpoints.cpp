@@ -273,10 +273,13 @@ void ApiClient::RequestMoveWatchItemToCategory(const std::string& token, const s
         ApiResponse removed =
             NormalisedExchange("DELETE", ItemUrl(item.id), nullptr, BearerAuthHeader(token), &deletion);
         // A DELETE refused with a reply left the item where it was. One whose reply never came (a time-out,
-        // a dropped connection) may have removed it all the same: the second POST files the stock in its
-        // new category then, and answers the conflict when the item is still there. It has a budget of
-        // its own, for the DELETE may have spent the move's.
-        const bool deleteReplyLost = !deletion.error.empty() || deletion.status == 0;
+        // a dropped connection), or that a gateway answered in the service's place (a 5xx page that is no
+        // JSON object), may have removed it all the same: the second POST files the stock in its new
+        // category then, and answers the conflict when the item is still there. It has a budget of its
+        // own, for the DELETE may have spent the move's.
+        const bool answeredByGateway = deletion.status >= 500 && deletion.status <= 599 &&
+                                       !(removed.json && removed.json->IsObject());
+        const bool deleteReplyLost = !deletion.error.empty() || deletion.status == 0 || answeredByGateway;
         if (removed.code != 200 && !deleteReplyLost) {
             answer(removed);
             return;

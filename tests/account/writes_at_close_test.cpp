@@ -181,12 +181,14 @@ TEST_F(WritesAtClose, AMoveCutOffHalfWayKeepsTheStock) {
     }
 }
 
-// A move whose DELETE brings no reply within the budget: the server may have removed the entry all the
-// same, so the second POST is sent, with a budget of its own. Where the entry went, the stock is filed in
-// its new category; where it stayed, that POST answers the conflict and nothing changes, and the caller
-// hears the DELETE's failure. A DELETE refused with a reply still ends the move.
+// A move whose DELETE brings no reply within the budget, or only a gateway's error page: the server may
+// have removed the entry all the same, so the second POST is sent, with a budget of its own. Where the
+// entry went, the stock is filed in its new category; where it stayed, that POST answers the conflict and
+// nothing changes, and the caller hears the DELETE's failure. A DELETE the service itself refused, with its
+// own reply, still ends the move.
 TEST_F(WritesAtClose, AMoveWhoseDeleteReplyIsLostKeepsTheStock) {
-    enum class Delete { PerformedThenStalled, StalledUnperformed, RefusedWithAReply };
+    enum class Delete { PerformedThenStalled, StalledUnperformed, PerformedThenGatewayPage, RefusedWithAReply,
+                        RefusedWhileBusy };
     enum Ends { InNewCategory, InOldCategory };
     struct Case {
         const char* name;
@@ -199,7 +201,9 @@ TEST_F(WritesAtClose, AMoveWhoseDeleteReplyIsLostKeepsTheStock) {
     const Case cases[] = {
         {"performed_then_stalled", Delete::PerformedThenStalled, InNewCategory, 200, "ok", 2},
         {"stalled_unperformed", Delete::StalledUnperformed, InOldCategory, -1, kHttpErrSend, 2},
+        {"performed_then_a_gateway_page", Delete::PerformedThenGatewayPage, InNewCategory, 200, "ok", 2},
         {"refused_with_a_reply", Delete::RefusedWithAReply, InOldCategory, 400, "删除失败", 1},
+        {"refused_by_the_busy_service", Delete::RefusedWhileBusy, InOldCategory, 400, "服务繁忙", 1},
     };
     const auto budget = TestBudget(1500ms);
     ScopedHttpLimits limits(static_cast<long>(budget.count()), GetHttpMaxBodyBytes());
@@ -210,6 +214,10 @@ TEST_F(WritesAtClose, AMoveWhoseDeleteReplyIsLostKeepsTheStock) {
             switch (c.deletion) {
                 case Delete::PerformedThenStalled: return ScriptedReply(*accounts.Answer(r)).Delay(budget * 2);
                 case Delete::StalledUnperformed: return ScriptedReply(200, R"({"code":0})").Delay(budget * 2);
+                case Delete::PerformedThenGatewayPage:
+                    accounts.Answer(r);
+                    return ScriptedReply(504, "<html><body><h1>504 Gateway Time-out</h1></body></html>", "text/html");
+                case Delete::RefusedWhileBusy: return ScriptedReply(503, R"({"code":503,"msg":"服务繁忙"})");
                 case Delete::RefusedWithAReply: break;
             }
             return ScriptedReply(500, R"({"code":500,"msg":"删除失败"})");

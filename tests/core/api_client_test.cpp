@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -411,8 +412,15 @@ TEST(ApiClientStalls, AFallbackAfterADrippingFirstServerHasABudgetOfItsOwn) {
     // The fund path drips; the realtime road would ask it again.
     second.Reply("GET", "/api/stock/fd/real/time/510300",
                  {drip, {200, R"({"code":0,"data":{"p":3.512,"yc":3.47,"t":"2024-05-06 15:00:00"}})"}});
+    // A fund the watchlist files under its exchange: its fund path drips, and its realtime road asks the
+    // text service, which answers.
+    second.Reply("GET", "/api/stock/fd/real/time/510500", {drip});
+    std::string tencentFields = "1~500ETF~510500~5.812~5.790~5.800";
+    for (int i = 6; i < 40; ++i) tencentFields += "~0";
+    second.Reply("GET", "/q=sh510500", {{200, "v_sh510500=\"" + tencentFields + "\";", "text/plain; charset=GBK"}});
     ScopedConfig cfg;
     cfg.Point(service::kLegacy, first).Point(service::kApi, second).Point(service::kApi443, second);
+    cfg.Point(service::kTencentQuote, second);
 
     using Answer = std::pair<bool, std::string>;  // something delivered, the error text
     struct Case {
@@ -451,6 +459,16 @@ TEST(ApiClientStalls, AFallbackAfterADrippingFirstServerHasABudgetOfItsOwn) {
                  out->Put({rows.size() == 1 && rows[0].code == "BRK", error});
              });
          }},
+        {"fund_filed_under_its_exchange_from_the_text_service",
+         [](ApiClient& c, Inbox<Answer>* out) {
+             c.FetchQuoteDetail(StockItem{"中证500ETF", "510500", "sh"},
+                                [out](const std::vector<QuoteDetailRow>& rows, const std::string& error) {
+                                    const bool price = std::any_of(rows.begin(), rows.end(), [](const QuoteDetailRow& r) {
+                                        return r.label == "最新价" && r.value == "5.812";
+                                    });
+                                    out->Put({price, error});
+                                });
+         }},
     };
     // The calls run side by side: the test takes two budgets, not twelve.
     std::vector<Inbox<Answer>> finished(std::size(cases));
@@ -476,4 +494,5 @@ TEST(ApiClientStalls, AFallbackAfterADrippingFirstServerHasABudgetOfItsOwn) {
         EXPECT_EQ(finished[i].At(0), Answer(true, "")) << "the fallback's answer is delivered";
     }
     EXPECT_EQ(first.RequestCount(), 2u) << "each feed asked the first server once";
+    EXPECT_EQ(second.RequestsTo("/q=sh510500").size(), 1u) << "the text service is asked";
 }

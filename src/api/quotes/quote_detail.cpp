@@ -1,6 +1,8 @@
 // Quote detail rows of one instrument: market resolution and one source per market.
 #include "api/quotes/quote_parsers.h"
 
+#include <optional>
+
 #include "core/client_text.h"
 #include "core/endpoints.h"
 #include "core/text_util.h"
@@ -122,11 +124,16 @@ void ApiClient::FetchQuoteDetail(const StockItem& item, QuoteRowsCallback callba
             return;
         }
         const char* path = market == "bj" ? "bj/stock/real/time/" : market == "kc" ? "kc/real/time/" : "fd/real/time/";
-        FetchJson(StockApiUrl(path + UrlEncode(digits)), [this, item, market, callback](const ApiResponse& response) {
-            // A fund missing from the fund path takes the realtime road, which asks the same address: it
-            // shares the call's budget, so a path that stalled is not waited on a second time.
-            ParseFundQuoteRows(response, *this, item, market, callback);
-        });
+        // A fund missing from the fund path takes the realtime road, by the item's own market and code.
+        // Where that road asks the same fund path it shares the call's budget, so a path that stalled is
+        // not waited on a second time; a road to another server has a budget of its own.
+        const bool asksSamePath = RealtimeQuoteAsksFundPath(item, digits);
+        FetchJson(StockApiUrl(path + UrlEncode(digits)),
+                  [this, item, market, asksSamePath, callback](const ApiResponse& response) {
+                      std::optional<SeparateCallBudget> ownBudget;
+                      if (!asksSamePath) ownBudget.emplace();
+                      ParseFundQuoteRows(response, *this, item, market, callback);
+                  });
     } else {
         // No other rule knows the instrument: the Tencent text service is asked as a last resort.
         RequestTencentQuoteRows(code, callback);

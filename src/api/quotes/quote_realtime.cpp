@@ -31,20 +31,10 @@ std::string AShareMarketOf(char first) {
     return {};
 }
 
-}  // namespace
-
-void ApiClient::FetchRealtimeQuote(const StockItem& item, QuoteCallback callback) {
-    if (!inRealtimeQuoteTask) {
-        PostTask([this, item, callback = std::move(callback)] { RunFetchRealtimeQuoteTask(item, callback); });
-        return;
-    }
-    if (item.code.empty()) {
-        callback(QuoteData{}, kCodeEmpty);
-        return;
-    }
-
-    std::string market = item.market;
-    std::string code = item.code;
+// The market and code whose source gives the realtime quote of `item`.
+void ResolveRealtimeMarket(const StockItem& item, std::string& market, std::string& code) {
+    market = item.market;
+    code = item.code;
     if (market.empty()) {
         if (StartsWithEither(code, "hk", "HK")) {
             market = "hk";
@@ -73,6 +63,30 @@ void ApiClient::FetchRealtimeQuote(const StockItem& item, QuoteCallback callback
         market = "index";
         code = indexCode;
     }
+}
+
+}  // namespace
+
+bool RealtimeQuoteAsksFundPath(const StockItem& item, const std::string& digits) {
+    std::string market;
+    std::string code;
+    ResolveRealtimeMarket(item, market, code);
+    return (market == "fund" || market == "fd") && SplitCodeMarket(code) == digits;
+}
+
+void ApiClient::FetchRealtimeQuote(const StockItem& item, QuoteCallback callback) {
+    if (!inRealtimeQuoteTask) {
+        PostTask([this, item, callback = std::move(callback)] { RunFetchRealtimeQuoteTask(item, callback); });
+        return;
+    }
+    if (item.code.empty()) {
+        callback(QuoteData{}, kCodeEmpty);
+        return;
+    }
+
+    std::string market;
+    std::string code;
+    ResolveRealtimeMarket(item, market, code);
 
     auto parse = [callback](const ApiResponse& response) { ParseRealtimeQuote(response, callback); };
 
