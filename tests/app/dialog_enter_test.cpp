@@ -125,13 +125,12 @@ public:
             ASSERT_TRUE(WaitForKeyboardFocus(last)) << title;
             if (const char* typed = texts.back()) {
                 keys.Text(typed);
-                ASSERT_TRUE(PumpUntil([&] { return FieldValue(last) == wxString::FromUTF8(typed); }, Ceiling(5000)))
+                ASSERT_TRUE(PumpUntil([&] { return FieldValue(last) == wxString::FromUTF8(typed); }, 5000))
                     << title << ": the field holds \"" << FieldValue(last).utf8_string() << "\"";
             }
             const size_t boxesBefore = boxes.size();
             keys.Char(WXK_RETURN);
-            PumpUntil([&] { return !dialog->IsModal() || boxes.size() > boxesBefore || (settled && settled()); },
-                      Ceiling(5000));
+            PumpUntil([&] { return !dialog->IsModal() || boxes.size() > boxesBefore || (settled && settled()); }, 5000);
             ending = {!dialog->IsModal(), dialog->GetReturnCode(), wxWindow::FindFocus(), last};
         });
         open();
@@ -185,7 +184,7 @@ const EnterCase kCases[] = {
      {"13900139000", "pw1", "pw1", "新用户", "答案", "123456"},
      [](DialogEnterTest& t, wxDialog* d) {
          Click(FindButton(d, "获取验证码"));
-         EXPECT_TRUE(PumpUntil([&] { return t.HasBox("短信结果: 验证码发送成功，请查收短信"); }, Ceiling(8000)));
+         EXPECT_TRUE(PumpUntil([&] { return t.HasBox("短信结果: 验证码发送成功，请查收短信"); }, 8000));
      },
      [](DialogEnterTest& t) { return StatusIs(t, "注册成功，请登录"); }},
     {"PasswordReset", "找回密码", false, [](MainFrame* f) { f->ShowResetPasswordDialog(); },
@@ -239,7 +238,7 @@ TEST_P(EnterConfirmsTest, EnterInTheLastFieldChecksAndEndsTheDialogAsItsButtonDo
     });
     EXPECT_TRUE(accepted.ended);
     EXPECT_EQ(accepted.code, wxID_OK);
-    EXPECT_TRUE(PumpUntil([&] { return c.confirmed(*this); }, Ceiling(10000))) << LastStatus();
+    EXPECT_TRUE(PumpUntil([&] { return c.confirmed(*this); }, 10000)) << LastStatus();
 }
 
 INSTANTIATE_TEST_SUITE_P(ConfirmingDialogs, EnterConfirmsTest, ::testing::ValuesIn(kCases),
@@ -257,7 +256,7 @@ TEST_F(DialogEnterTest, EnterInAFieldWithItsOwnActionOrOnAnotherButtonKeepsThatM
     };
     const Ending patterns = EnterInLastField(
         "指标 - K线形态", [this] { frame->ShowCandlePatternDialog(); }, {"101"},
-        [&](wxDialog*) { ASSERT_TRUE(PumpUntil([&] { return historyRequests() == 1; }, Ceiling(8000))); },
+        [&](wxDialog*) { ASSERT_TRUE(PumpUntil([&] { return historyRequests() == 1; }, 8000)); },
         [&] { return historyRequests() == 2; });
     EXPECT_FALSE(patterns.ended) << "Enter in the strength field refreshes and leaves the dialog open";
     EXPECT_EQ(historyRequests(), 2u);
@@ -270,7 +269,7 @@ TEST_F(DialogEnterTest, EnterInAFieldWithItsOwnActionOrOnAnotherButtonKeepsThatM
         wxUIActionSimulator keys;
         ASSERT_TRUE(WaitForKeyboardFocus(cancel));
         keys.Char(WXK_RETURN);
-        PumpUntil([&] { return !dialog->IsModal(); }, Ceiling(5000));
+        PumpUntil([&] { return !dialog->IsModal(); }, 5000);
         cancelled = {!dialog->IsModal(), dialog->GetReturnCode()};
     });
     frame->ShowLoginDialog();

@@ -6,15 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "support/time_budget.h"
+
 class wxWindow;
 
 // Runs the toolkit's pending events, timers and idle work for about `ms` milliseconds.
 void PumpEvents(int ms);
-// Pumps until the condition holds or the time is up; the condition's last value.
+// Pumps until the condition holds or its ceiling is up (Ceiling(timeoutMs): `timeoutMs` is what the wait
+// takes at most in an optimised build on a quiet machine); the condition's last value. It is for what a
+// test expects to happen: a wait that shows something does not happen pumps for a set time (PumpEvents).
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
-// A wait's ceiling for `ms` milliseconds of an optimised build: longer where the build runs slower. It
-// only bounds a wait for a condition, so it may be generous; a passing test never waits it out.
-int Ceiling(int ms);
 // Waits until the top-level window of `window` can take keys: shown, mapped (its show event handled),
 // holding the X input focus (raised again while it does not) and active for GTK and wx. Keys sent with
 // wxUIActionSimulator go to the X input focus, not to the control the toolkit thinks has the focus.

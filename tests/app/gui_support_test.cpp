@@ -17,8 +17,6 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-#include "support/time_budget.h"
-
 // Last: Xlib's macros (None, Status...) would clash with the names of the headers above.
 #include <gdk/gdkx.h>
 
@@ -68,15 +66,13 @@ void PumpEvents(int ms) {
 }
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ceiling(timeoutMs));
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= end) return condition();
         PumpEvents(10);
     }
     return true;
 }
-
-int Ceiling(int ms) { return static_cast<int>(TestBudget(std::chrono::milliseconds(ms)).count()); }
 
 namespace {
 
@@ -153,7 +149,7 @@ bool ActiveOrAsked(wxTopLevelWindow* top, std::chrono::steady_clock::time_point&
     auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
     if (!top) return ::testing::AssertionFailure() << Describe(window) << " has no top-level window";
     std::chrono::steady_clock::time_point lastAsked;
-    if (PumpUntil([&] { return ActiveOrAsked(top, lastAsked); }, Ceiling(10000))) return ::testing::AssertionSuccess();
+    if (PumpUntil([&] { return ActiveOrAsked(top, lastAsked); }, 10000)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "not active in time: " << DescribeFocus(top);
 }
 
@@ -172,7 +168,7 @@ bool ActiveOrAsked(wxTopLevelWindow* top, std::chrono::steady_clock::time_point&
             }
             return ++steady >= kSteadyTurns;
         },
-        Ceiling(10000));
+        10000);
     if (held) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the keyboard focus did not stay on " << Describe(control) << ": "
                                          << DescribeFocus(top);

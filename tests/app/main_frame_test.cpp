@@ -414,6 +414,16 @@ TEST_F(FrameTest, ForcedCloseWithCallsInFlightEndsAtOnce) {
     ResetConfigOverrides();
 }
 
+// Whether the client is closed: a write posted now is dropped at once instead of queued, for the client
+// sends no write asked for after its close. A write still taken runs, or waits in the queue.
+bool ClientClosed(ApiClient& client) {
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    client.PostTask([ran] { *ran = true; }, ApiClient::CallKind::Write);
+    const bool dropped = ran.use_count() == 1;
+    std::atomic_thread_fence(std::memory_order_acquire);  // a task that ran released its copy after it ran
+    return dropped && !*ran;
+}
+
 // A forced close while a move to another category has removed the stock's entry and its new entry is
 // held by the service: the move goes on after the window is gone. The service refuses the new entry, so
 // the stock must come back to its old category; nothing of the move reaches the window.
@@ -440,11 +450,13 @@ TEST_F(FrameTest, ForcedCloseDuringAMoveKeepsTheStockInTheWatchlist) {
     frame->apiClient.MoveWatchItemToCategory(user, token, "600000", tech, [heard](const ApiResponse&) { ++*heard; });
     ASSERT_TRUE(held->WaitFor(1));
 
-    // The service lets the POST go once the window's destructor has begun.
+    // The service lets the POST go once the window's destructor has closed the client (not merely begun:
+    // a loaded machine may answer the move in between). The client lives until the held POST ends.
     std::weak_ptr<int32_t> lifetime = frame->GetLifetimeToken();
-    std::thread service([lifetime, gate] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!lifetime.expired() && std::chrono::steady_clock::now() < until)
+    ApiClient* client = &frame->apiClient;
+    std::thread service([lifetime, client, gate] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ceiling(20000));
+        while (!(lifetime.expired() && ClientClosed(*client)) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         gate->Open();
     });
@@ -676,7 +688,7 @@ TEST_F(FrameTest, BackgroundCheckAgainstAnUnreachableServerMarksTheStatusLine) {
 TEST_F(FrameTest, NoBackgroundCheckWhileHiddenOrInactive) {
     // Only the test's own ticks count: a check the frame's timer started on a slow machine ends first.
     frame->backgroundCheckTimer.Stop();
-    ASSERT_TRUE(PumpUntil([this] { return !frame->backgroundCheckBusy; }, Ceiling(20000)));
+    ASSERT_TRUE(PumpUntil([this] { return !frame->backgroundCheckBusy; }, 20000));
     frame->frameActive = false;
     wxTimerEvent tick(frame->backgroundCheckTimer);
     frame->OnBackgroundRefreshTimer(tick);

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "support/time_budget.h"
+
 namespace speech_test {
 
 inline void EnsureToolkit() {
@@ -27,9 +29,10 @@ inline void EnsureToolkit() {
     wxTheApp->OnInit();
 }
 
-// Runs the toolkit's events until done() holds or the time is up; returns done().
+// Runs the toolkit's events until done() holds or the time is up (Ceiling(timeoutMs), for what a test
+// expects to happen); returns done().
 inline bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ceiling(timeoutMs));
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         wxTheApp->ProcessPendingEvents();

@@ -48,7 +48,7 @@ public:
     }
     bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& done, int ms = 5000) {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return done(log_); });
+        return changed_.wait_for(lock, std::chrono::milliseconds(Ceiling(ms)), [&] { return done(log_); });
     }
 
 private:

@@ -275,6 +275,7 @@ namespace {
 bool OpensDialog(const std::string& title, const std::function<void()>& open) {
     bool seen = false;
     int tries = 0;
+    const int maxTries = Ceiling(6000) / 100;
     std::function<void()> poll = [&] {
         for (wxWindow* window : wxTopLevelWindows) {
             auto* dialog = dynamic_cast<wxDialog*>(window);
@@ -287,7 +288,7 @@ bool OpensDialog(const std::string& title, const std::function<void()>& open) {
             }
             return;
         }
-        if (++tries < 60) {
+        if (++tries < maxTries) {
             RunLater(poll, 100);
             return;
         }
@@ -298,7 +299,7 @@ bool OpensDialog(const std::string& title, const std::function<void()>& open) {
     };
     RunLater(poll, 100);
     open();
-    PumpUntil([&] { return seen || tries >= 60; }, 8000);
+    PumpUntil([&] { return seen || tries >= maxTries; }, 8000);
     return seen;
 }
 

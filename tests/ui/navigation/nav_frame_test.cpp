@@ -512,6 +512,7 @@ struct AnsweredBox {
 };
 
 // Looks for a shown message box every 50 ms while `leftMs` lasts, and answers the first one it finds.
+// A box the test expects gets a ceiling (the default); a box that must not come, a short time.
 void AnswerMessageBoxWhenShown(const std::shared_ptr<AnsweredBox>& box, int response, int leftMs) {
     GList* windows = gtk_window_list_toplevels();
     for (GList* w = windows; w && !box->answered; w = w->next) {
@@ -530,7 +531,7 @@ void AnswerMessageBoxWhenShown(const std::shared_ptr<AnsweredBox>& box, int resp
     RunLater([box, response, leftMs] { AnswerMessageBoxWhenShown(box, response, leftMs - 50); }, 50);
 }
 
-std::shared_ptr<AnsweredBox> AnswerNextMessageBox(int response, int withinMs = 5000) {
+std::shared_ptr<AnsweredBox> AnswerNextMessageBox(int response, int withinMs = Ceiling(5000)) {
     auto box = std::make_shared<AnsweredBox>();
     RunLater([box, response, withinMs] { AnswerMessageBoxWhenShown(box, response, withinMs); }, 50);
     return box;
@@ -685,7 +686,7 @@ TEST_F(NavFrameTest, DeleteOnAWatchRowAsksFirst) {
     auto unexpected = AnswerNextMessageBox(GTK_RESPONSE_CANCEL, 1500);
     sim.Char(WXK_DELETE);
     EXPECT_TRUE(PumpUntil([&] { return loginDecliner.declined == offered + 1 && !ModalShown(); }, 3000));
-    PumpUntil([&] { return unexpected->answered; }, 1600);
+    PumpEvents(1600);  // the time the box had to come
     EXPECT_FALSE(unexpected->answered) << unexpected->title;
 
     ShowRealRows();
