@@ -5,6 +5,7 @@
 #include <wx/dialog.h>
 #include <wx/menu.h>
 
+#include <chrono>
 #include <functional>
 
 #include "app/watch_rows_fixture.h"
@@ -274,8 +275,8 @@ namespace {
 // Waits for a shown dialog with that title, closes it from inside whatever loop runs, and says whether it came.
 bool OpensDialog(const std::string& title, const std::function<void()>& open) {
     bool seen = false;
-    int tries = 0;
-    const int maxTries = Ceiling(6000) / 100;
+    bool over = false;  // the poll gave up
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ceiling(6000));
     std::function<void()> poll = [&] {
         for (wxWindow* window : wxTopLevelWindows) {
             auto* dialog = dynamic_cast<wxDialog*>(window);
@@ -288,7 +289,7 @@ bool OpensDialog(const std::string& title, const std::function<void()>& open) {
             }
             return;
         }
-        if (++tries < maxTries) {
+        if (std::chrono::steady_clock::now() < deadline) {
             RunLater(poll, 100);
             return;
         }
@@ -296,10 +297,12 @@ bool OpensDialog(const std::string& title, const std::function<void()>& open) {
             auto* dialog = dynamic_cast<wxDialog*>(window);
             if (dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
         }
+        over = true;
     };
     RunLater(poll, 100);
     open();
-    PumpUntil([&] { return seen || tries >= maxTries; }, 8000);
+    // The poll ends by its deadline at the latest, and uses this function's variables until it does.
+    while (!seen && !over) PumpEvents(10);
     return seen;
 }
 

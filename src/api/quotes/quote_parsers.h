@@ -44,6 +44,8 @@ std::string NormalizeUsSymbol(std::string symbol);
 std::string MapBatchQuoteCode(const std::string& code);
 // Text of "code", else "symbol", else "api_code" (with ".HK" when "market" says hk).
 std::string ParseQuoteIdentity(const JsonValue& item);
+// Whether the realtime quote of `item` asks the fund path of `digits`, as the fund detail does.
+bool RealtimeQuoteAsksFundPath(const StockItem& item, const std::string& digits);
 
 // ---------------------------------------------------------------------------------------------
 // Readers of quote objects
@@ -120,8 +122,6 @@ void ParseQuoteFieldRows(const ApiResponse& response, const StockItem& item, con
 // realtime quote of the item through `client` instead.
 void ParseFundQuoteRows(const ApiResponse& response, ApiClient& client, const StockItem& item,
                         const std::string& market, const QuoteRowsCallback& callback);
-// Whether the realtime quote of `item` asks the fund path of `digits`, as the fund detail does.
-bool RealtimeQuoteAsksFundPath(const StockItem& item, const std::string& digits);
 void ParseQuoteDetailRows(const ApiResponse& response, const QuoteRowsCallback& callback);
 void ParseFiveLevelQuote(const ApiResponse& response, const QuoteRowsCallback& callback);
 void ParseRealtimeKeyMetrics(const ApiResponse& response, const KeyMetricsCallback& callback);
