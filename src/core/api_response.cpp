@@ -95,7 +95,9 @@ struct DepthLimitedHandler {
         if constexpr (!decimalsAsText) {
             return doc.RawNumber(s, n, copy);
         } else {
-            if (const size_t shown = ShortDecimalTextLength(s, n)) {
+            // The root's own members (the envelope's code above all) keep their values, so that the
+            // envelope reads as in the standard reading: a code 1.0 must not turn into the text code "1".
+            if (const size_t shown = depth > 1 ? ShortDecimalTextLength(s, n) : 0) {
                 return doc.String(s, static_cast<rapidjson::SizeType>(shown), true);  // copied: no NUL after it
             }
             // Plain integers of up to 18 digits: the value the standard reading gives them.

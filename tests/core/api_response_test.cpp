@@ -37,6 +37,7 @@ TEST_P(EnvelopeTest, ParsesAsTheServiceMeansIt) {
         EXPECT_EQ(r->message, c.message);
         EXPECT_EQ(r->raw, c.body);
         EXPECT_EQ(static_cast<bool>(r->json), c.hasJson);
+        EXPECT_EQ(FailureText(*r, c.status), FailureText(byCopy, c.status));
     }
 }
 
@@ -52,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"html_503", 503, "<html>busy</html>", -1, kServerUnavailable, false},
         EnvelopeCase{"code_as_text", 200, "{\"code\":\"0\"}", 200, "", true},
         EnvelopeCase{"code_fraction", 200, "{\"code\":1.5}", 200, "", true},
+        EnvelopeCase{"code_integral_decimal", 200, "{\"code\":1.0,\"msg\":\"x\",\"data\":{}}", 200, "x", true},
         EnvelopeCase{"code_too_large", 201, "{\"code\":4294967296}", 201, "", true},
         EnvelopeCase{"msg_number_message_text", 200, "{\"msg\":3,\"message\":\"m\"}", 200, "m", true},
         EnvelopeCase{"mesage_spelling", 200, "{\"code\":7,\"mesage\":\"x\"}", 7, "x", true},
