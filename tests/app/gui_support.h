@@ -24,6 +24,19 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs);
 // it until wx, GTK and the X server agree and it stays there across several event-loop turns, in which
 // everything queued meanwhile runs (a dialog's own focus move after it is shown, a late activation).
 ::testing::AssertionResult WaitForKeyboardFocus(wxWindow* control);
+// Where the keyboard focus of the top-level window of `window` is, for the X server, GTK and wx.
+std::string DescribeFocus(wxWindow* window);
+// Presses `key` (a wx key code: WXK_DOWN, 'J', '/'...) with `modifiers` (wxMOD_CONTROL...) as a user
+// does, through the X server, and returns once the program has received the press. With a control, its
+// window first takes keys (WaitForKeyboardFocus; for a top-level window: it is active and the focus is in
+// it) and the press must reach that control, with its modifiers, as a key event of the toolkit. Without
+// one (an open menu, a native message box, a hot key on the whole display) the press must reach the
+// program with its modifiers. A press that the X server handled without sending it to the program is
+// sent again; one that arrived never is. `times` presses go out back to back, all of them before the
+// program handles the first (two quick presses).
+::testing::AssertionResult PressRealKey(wxWindow* control, int key, int modifiers = 0, int times = 1);
+// Types `text` (ASCII) into `control`, one PressRealKey a character.
+::testing::AssertionResult TypeRealText(wxWindow* control, const std::string& text);
 // Runs fn once on the GUI thread after `ms` milliseconds, also inside a modal dialog's loop.
 void RunLater(std::function<void()> fn, int ms = 50);
 // Saves what the shown window draws as build/artifacts/<fileName> (a PNG); false when it could not be

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
@@ -14,13 +16,19 @@
 #include <wx/init.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
 // Last: Xlib's macros (None, Status...) would clash with the names of the headers above.
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
 #include <gdk/gdkx.h>
 
 namespace {
+
+void InstallKeyWatch();
+void RemoveKeyWatch();
 
 class GuiTestApp : public wxApp {
 public:
@@ -38,9 +46,11 @@ public:
         ASSERT_TRUE(wxTheApp->CallOnInit());
         loop = new wxEventLoop();
         wxEventLoopBase::SetActive(loop);
+        InstallKeyWatch();
     }
     void TearDown() override {
         PumpEvents(50);
+        RemoveKeyWatch();
         wxEventLoopBase::SetActive(nullptr);
         delete loop;
         wxTheApp->OnExit();
@@ -122,7 +132,7 @@ std::string Describe(wxWindow* window) {
            window->GetLabel().utf8_string() + "\"";
 }
 
-std::string DescribeFocus(wxTopLevelWindow* top) {
+std::string DescribeTopFocus(wxTopLevelWindow* top) {
     GtkWidget* gtkFocus = gtk_window_get_focus(GTK_WINDOW(TopWidget(top)));
     return std::string("window \"") + top->GetTitle().utf8_string() + "\" shown " + (top->IsShown() ? "yes" : "no") +
            ", X input focus " + (HoldsXFocus(TopWidget(top)) ? "here" : "elsewhere") + ", active for GTK " +
@@ -150,7 +160,7 @@ bool ActiveOrAsked(wxTopLevelWindow* top, std::chrono::steady_clock::time_point&
     if (!top) return ::testing::AssertionFailure() << Describe(window) << " has no top-level window";
     std::chrono::steady_clock::time_point lastAsked;
     if (PumpUntil([&] { return ActiveOrAsked(top, lastAsked); }, 10000)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "not active in time: " << DescribeFocus(top);
+    return ::testing::AssertionFailure() << "not active in time: " << DescribeTopFocus(top);
 }
 
 ::testing::AssertionResult WaitForKeyboardFocus(wxWindow* control) {
@@ -171,7 +181,277 @@ bool ActiveOrAsked(wxTopLevelWindow* top, std::chrono::steady_clock::time_point&
         10000);
     if (held) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the keyboard focus did not stay on " << Describe(control) << ": "
-                                         << DescribeFocus(top);
+                                         << DescribeTopFocus(top);
+}
+
+std::string DescribeFocus(wxWindow* window) {
+    auto* top = window ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window)) : nullptr;
+    if (!top) return "wx focus on " + Describe(wxWindow::FindFocus()) + ", no top-level window to ask";
+    return DescribeTopFocus(top);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys pressed through the X server, each confirmed where it arrives.
+
+namespace {
+
+// The X server's modifier bits that a test's modifiers stand for.
+constexpr unsigned kXModifierBits = ShiftMask | ControlMask | Mod1Mask;
+constexpr int kWxModifierBits = wxMOD_SHIFT | wxMOD_CONTROL | wxMOD_ALT;
+
+unsigned XModifiersOf(int modifiers) {
+    return ((modifiers & wxMOD_SHIFT) ? ShiftMask : 0u) | ((modifiers & wxMOD_CONTROL) ? ControlMask : 0u) |
+           ((modifiers & wxMOD_ALT) ? Mod1Mask : 0u);
+}
+
+// The modifier that a modifier key itself sets (its own press does not carry it yet).
+int ModifierOfKey(int key) {
+    switch (key) {
+        case WXK_SHIFT: return wxMOD_SHIFT;
+        case WXK_CONTROL: return wxMOD_CONTROL;
+        case WXK_ALT: return wxMOD_ALT;
+        default: return 0;
+    }
+}
+
+// The X key symbol the simulator sends for a wx key code (printable ASCII is its own symbol).
+KeySym KeySymOf(int key) {
+    switch (key) {
+        case WXK_BACK: return XK_BackSpace;
+        case WXK_TAB: return XK_Tab;
+        case WXK_RETURN: return XK_Return;
+        case WXK_ESCAPE: return XK_Escape;
+        case WXK_DELETE: return XK_Delete;
+        case WXK_INSERT: return XK_Insert;
+        case WXK_LEFT: return XK_Left;
+        case WXK_RIGHT: return XK_Right;
+        case WXK_UP: return XK_Up;
+        case WXK_DOWN: return XK_Down;
+        case WXK_HOME: return XK_Home;
+        case WXK_END: return XK_End;
+        case WXK_PAGEUP: return XK_Prior;
+        case WXK_PAGEDOWN: return XK_Next;
+        case WXK_NUMPAD_ENTER: return XK_KP_Enter;
+        case WXK_SHIFT: return XK_Shift_L;
+        case WXK_CONTROL: return XK_Control_L;
+        case WXK_ALT: return XK_Alt_L;
+        default: break;
+    }
+    if (key >= WXK_F1 && key <= WXK_F12) return XK_F1 + (key - WXK_F1);
+    if (key >= 0x20 && key < 0x7f) return static_cast<KeySym>(key);
+    return NoSymbol;
+}
+
+Display* ProgramDisplay() {
+    GdkDisplay* display = gdk_display_get_default();
+    return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
+}
+
+// The key presses the program read from the X server and the key events its wx windows got, while a
+// PressRealKey waits for one.
+class KeyWatch : public wxEventFilter {
+public:
+    struct XPress {
+        unsigned keycode;
+        unsigned modifiers;
+    };
+    struct WxPress {
+        unsigned keycode;
+        int modifiers;
+        wxWindow* window;
+    };
+
+    // While a press is awaited, what came before it is of no interest; a press awaited inside another's
+    // wait (from a dialog that the outer key opened) must keep the outer one's notes.
+    struct Waiting {
+        explicit Waiting(KeyWatch& watch) : watch(watch) {
+            if (watch.waiting++ == 0) {
+                watch.xPresses.clear();
+                watch.wxPresses.clear();
+            }
+        }
+        ~Waiting() { --watch.waiting; }
+        KeyWatch& watch;
+    };
+
+    // Every event the program reads from the X server passes here before the toolkit handles it.
+    static GdkFilterReturn Filter(GdkXEvent* native, GdkEvent*, gpointer data) {
+        auto* self = static_cast<KeyWatch*>(data);
+        auto* event = static_cast<XEvent*>(native);
+        if (event->type == KeyPress) {
+            self->xPresses.push_back({event->xkey.keycode, event->xkey.state & kXModifierBits});
+        } else if (event->type == GenericEvent && event->xcookie.extension == self->xinputOpcode &&
+                   event->xcookie.evtype == XI_KeyPress && event->xcookie.data) {
+            const auto* key = static_cast<const XIDeviceEvent*>(event->xcookie.data);
+            self->xPresses.push_back({static_cast<unsigned>(key->detail),
+                                      static_cast<unsigned>(key->mods.effective) & kXModifierBits});
+        }
+        return GDK_FILTER_CONTINUE;
+    }
+
+    // The toolkit sends every press on one of its windows first as a char-hook event, from the window
+    // with the focus up to its top-level window; handled there, no key-down event follows.
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_CHAR_HOOK) {
+            const auto& key = static_cast<const wxKeyEvent&>(event);
+            wxPresses.push_back({key.GetRawKeyFlags(), key.GetModifiers() & kWxModifierBits,
+                                 dynamic_cast<wxWindow*>(event.GetEventObject())});
+        }
+        return Event_Skip;
+    }
+
+    int xinputOpcode = -1;
+    int waiting = 0;
+    std::vector<XPress> xPresses;
+    std::vector<WxPress> wxPresses;
+};
+
+KeyWatch keyWatch;
+
+// Key events the program's connection has read from the X server and the toolkit not yet: looked at
+// without taking them out of the queue.
+Bool CountQueuedKey(Display*, XEvent* event, XPointer counter) {
+    const bool xinputKey = event->type == GenericEvent && event->xcookie.extension == keyWatch.xinputOpcode &&
+                           (event->xcookie.evtype == XI_KeyPress || event->xcookie.evtype == XI_KeyRelease);
+    if (event->type == KeyPress || event->type == KeyRelease || xinputKey) ++*reinterpret_cast<int*>(counter);
+    return False;
+}
+
+int QueuedKeyEvents(Display* display) {
+    int count = 0;
+    XEvent unused;
+    XCheckIfEvent(display, &unused, CountQueuedKey, reinterpret_cast<XPointer>(&count));
+    return count;
+}
+
+void InstallKeyWatch() {
+    if (Display* display = ProgramDisplay()) {
+        int event = 0, error = 0;
+        if (!XQueryExtension(display, "XInputExtension", &keyWatch.xinputOpcode, &event, &error))
+            keyWatch.xinputOpcode = -1;
+    }
+    gdk_window_add_filter(nullptr, &KeyWatch::Filter, &keyWatch);
+    wxEvtHandler::AddFilter(&keyWatch);
+}
+
+void RemoveKeyWatch() {
+    wxEvtHandler::RemoveFilter(&keyWatch);
+    gdk_window_remove_filter(nullptr, &KeyWatch::Filter, &keyWatch);
+}
+
+bool IsWithin(wxWindow* window, wxWindow* ancestor) {
+    for (wxWindow* w = window; w; w = w->GetParent())
+        if (w == ancestor) return true;
+    return false;
+}
+
+// The simulator opens a display connection of its own and runs the event loop once as it is made, so it
+// is made once, before any focus wait.
+wxUIActionSimulator& Simulator() {
+    static wxUIActionSimulator* simulator = new wxUIActionSimulator();
+    return *simulator;
+}
+
+// A top-level window takes keys when it is active and the wx focus is on one of its controls.
+::testing::AssertionResult WaitForKeysIn(wxWindow* top) {
+    ::testing::AssertionResult active = WaitForActiveWindow(top);
+    if (!active) return active;
+    if (PumpUntil([top] { return IsWithin(wxWindow::FindFocus(), top); }, 5000)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no control of " << Describe(top) << " holds the focus: " << DescribeFocus(top);
+}
+
+std::string KeyName(int key, int modifiers) {
+    std::string name;
+    if (modifiers & wxMOD_CONTROL) name += "Ctrl+";
+    if (modifiers & wxMOD_ALT) name += "Alt+";
+    if (modifiers & wxMOD_SHIFT) name += "Shift+";
+    const KeySym sym = KeySymOf(key);
+    const char* symName = sym == NoSymbol ? nullptr : XKeysymToString(sym);
+    return name + (symName ? symName : "key " + std::to_string(key));
+}
+
+}  // namespace
+
+::testing::AssertionResult PressRealKey(wxWindow* control, int key, int modifiers, int times) {
+    const std::string name = KeyName(key, modifiers);
+    Display* display = ProgramDisplay();
+    const KeySym sym = KeySymOf(key);
+    const unsigned keycode = display && sym != NoSymbol ? XKeysymToKeycode(display, sym) : 0;
+    if (!keycode) return ::testing::AssertionFailure() << name << " has no key on this display";
+    wxUIActionSimulator& simulator = Simulator();
+    if (control) {
+        ::testing::AssertionResult ready = control->IsTopLevel() ? WaitForKeysIn(control) : WaitForKeyboardFocus(control);
+        if (!ready) return ::testing::AssertionFailure() << name << " not sent: " << ready.message();
+    }
+    const unsigned xModifiers = XModifiersOf(modifiers & ~ModifierOfKey(key));
+    const int wxModifiers = modifiers | ModifierOfKey(key);
+    KeyWatch::Waiting waiting(keyWatch);
+    const size_t xFrom = keyWatch.xPresses.size();
+    const size_t wxFrom = keyWatch.wxPresses.size();
+    // The presses as the program read them from the X server, and as the control got them from the toolkit.
+    auto xPresses = [&] {
+        std::vector<KeyWatch::XPress> found;
+        for (size_t i = xFrom; i < keyWatch.xPresses.size(); ++i)
+            if (keyWatch.xPresses[i].keycode == keycode) found.push_back(keyWatch.xPresses[i]);
+        return found;
+    };
+    auto wxPresses = [&] {
+        std::vector<KeyWatch::WxPress> found;
+        for (size_t i = wxFrom; i < keyWatch.wxPresses.size(); ++i) {
+            const KeyWatch::WxPress& press = keyWatch.wxPresses[i];
+            if (press.keycode == keycode && IsWithin(press.window, control)) found.push_back(press);
+        }
+        return found;
+    };
+    auto missing = [&] { return times - static_cast<int>(xPresses().size()); };
+    // Up to three rounds, each sending only the presses that provably never reached the program.
+    int sent = 0;
+    for (int round = 0; round < 3 && missing() > 0; ++round) {
+        // The simulator waits until the X server has handled each event it sends; a round trip on the
+        // program's own connection then brings everything the server sent the program before it, which the
+        // toolkit reads from the queue as it runs.
+        for (int i = missing(); i > 0; --i, ++sent) simulator.Char(key, modifiers);
+        XSync(display, False);
+        PumpUntil([&] { return missing() <= 0 || QueuedKeyEvents(display) == 0; }, 5000);
+    }
+    if (missing() > 0) {
+        return ::testing::AssertionFailure() << name << " reached the program " << xPresses().size() << " of " << times
+                                             << " times (sent " << sent << " times): "
+                                             << DescribeFocus(control ? control : wxGetActiveWindow());
+    }
+    for (const KeyWatch::XPress& press : xPresses()) {
+        if (press.modifiers != xModifiers) {
+            return ::testing::AssertionFailure() << name << " reached the program with the modifier bits " << std::hex
+                                                 << press.modifiers << " instead of " << xModifiers;
+        }
+    }
+    if (!control) return ::testing::AssertionSuccess();
+    // Noted as the toolkit hands a press to the control, before its handlers run (a handler may run a
+    // dialog of its own before this wait sees the note).
+    if (!PumpUntil([&] { return static_cast<int>(wxPresses().size()) >= times; }, 5000)) {
+        std::string seen;
+        for (size_t i = wxFrom; i < keyWatch.wxPresses.size(); ++i)
+            if (keyWatch.wxPresses[i].keycode == keycode) seen += " " + Describe(keyWatch.wxPresses[i].window);
+        return ::testing::AssertionFailure() << name << " reached the program but not " << Describe(control)
+                                             << " (its key events went to:" << (seen.empty() ? " nothing" : seen)
+                                             << "): " << DescribeFocus(control);
+    }
+    for (const KeyWatch::WxPress& press : wxPresses()) {
+        if (press.modifiers != wxModifiers) {
+            return ::testing::AssertionFailure() << name << " reached " << Describe(control) << " with the modifiers "
+                                                 << press.modifiers << " instead of " << wxModifiers;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult TypeRealText(wxWindow* control, const std::string& text) {
+    for (const char c : text) {
+        const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
+        ::testing::AssertionResult typed = PressRealKey(control, c, upper ? wxMOD_SHIFT : 0);
+        if (!typed) return ::testing::AssertionFailure() << "typing \"" << text << "\": " << typed.message();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 namespace {

@@ -106,8 +106,17 @@ protected:
 
     void FocusWatchRow(int row) {
         frame->watchList->SetSelection(row);
-        frame->watchList->SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+        ASSERT_TRUE(WaitForKeyboardFocus(frame->watchList));
+    }
+
+    // For a wait after keys that gave up: the status line, where the keyboard focus is, and what the
+    // watch view still waits for.
+    std::string Explain() const {
+        return "status \"" + StatusText() + "\"; " + DescribeFocus(frame) + "; in flight:" +
+               (frame->nav.watchMoveBusy ? " a move" : "") + (frame->itemsLoading ? " the items" : "") +
+               (frame->categoriesLoading ? " the categories" : "") +
+               (!frame->nav.watchMoveBusy && !frame->itemsLoading && !frame->categoriesLoading ? " nothing" : "") +
+               "; " + std::to_string(standin->Server("api").Requests().size()) + " requests at the account server";
     }
 
     static bool ModalShown() {

@@ -85,8 +85,8 @@ TEST_F(NavFrameTest, EveryCategoryEntryShowsItsRowsOrOpensItsView) {
                 break;
             case Outcome::Rows:
                 // The rows arrive in the watch list area; the navigation list keeps the category.
-                EXPECT_TRUE(PumpUntil([&] { return !frame->watchList->rows.empty(); }, 5000)) << StatusText();
-                EXPECT_EQ(StatusText().find("失败"), std::string::npos) << StatusText();
+                EXPECT_TRUE(PumpUntil([&] { return !frame->watchList->rows.empty(); }, 5000)) << Explain();
+                EXPECT_EQ(StatusText().find("失败"), std::string::npos) << Explain();
                 EXPECT_NE(frame->watchList->rows.front().text, "暂无数据");
                 EXPECT_EQ(frame->listLevel, 1);
                 EXPECT_EQ(frame->currentCategory.utf8_string(), e.label);
@@ -98,7 +98,7 @@ TEST_F(NavFrameTest, EveryCategoryEntryShowsItsRowsOrOpensItsView) {
                 break;
             case Outcome::NotBuilt:
                 EXPECT_EQ(StatusText().find("功能尚未接入"), StatusText().size() - std::string("功能尚未接入").size())
-                    << StatusText();
+                    << Explain();
                 break;
             case Outcome::Root:
                 EXPECT_EQ(frame->listLevel, 0);
@@ -119,24 +119,23 @@ TEST_F(NavFrameTest, EveryCategoryEntryShowsItsRowsOrOpensItsView) {
 TEST_F(NavFrameTest, VeduShowsTheForumPageAndPagesWithLeftAndRight) {
     frame->ShowNavRoot(true);
     ASSERT_TRUE(Activate("vedu"));
-    EXPECT_TRUE(PumpUntil([&] { return frame->listMode == 4 && !frame->watchList->rows.empty(); }, 5000)) << StatusText();
+    EXPECT_TRUE(PumpUntil([&] { return frame->listMode == 4 && !frame->watchList->rows.empty(); }, 5000)) << Explain();
     EXPECT_EQ(frame->nav.gubaPage, 1);
     frame->watchList->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
-    wxUIActionSimulator sim;
-    sim.Char(WXK_LEFT);  // page 1 stays
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_LEFT));  // page 1 stays
     PumpEvents(100);
     EXPECT_EQ(frame->nav.gubaPage, 1);
-    sim.Char(WXK_RIGHT);
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_RIGHT));
     EXPECT_TRUE(PumpUntil([&] { return frame->nav.gubaPage == 2; }, 2000));
-    EXPECT_TRUE(PumpUntil([&] { return !frame->watchList->rows.empty(); }, 5000)) << StatusText();
+    EXPECT_TRUE(PumpUntil([&] { return !frame->watchList->rows.empty(); }, 5000)) << Explain();
 }
 
 TEST_F(NavFrameTest, RiseAndFallRankingsListTheSnapshot) {
     frame->EnterNavCategory("A股自选", true, false);
     ASSERT_TRUE(Activate("上涨排行"));
     frame->RequestSnapshotRanking(false);
-    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 0 && !frame->nav.stockRows.empty(); }, 5000)) << StatusText();
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 0 && !frame->nav.stockRows.empty(); }, 5000)) << Explain();
     const std::vector<StockItem> rising = frame->nav.stockRows;
     auto codes = [](const std::vector<StockItem>& stocks) {
         std::vector<std::string> out;
@@ -158,76 +157,74 @@ TEST_F(NavFrameTest, RiseAndFallRankingsListTheSnapshot) {
 }
 
 TEST_F(NavFrameTest, KeysWalkTheTreeAndTheHeaderFollowsTheView) {
-    wxUIActionSimulator sim;
     frame->navList->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
     frame->ShowNavRoot(false);
-    sim.Char(WXK_DOWN);
-    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "已选择基金，回车进入"; }, 2000)) << StatusText();
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_DOWN));
+    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "已选择基金，回车进入"; }, 2000)) << Explain();
     EXPECT_EQ(frame->nav.rootSelection, 1);
-    sim.Char(WXK_UP);
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_UP));
     ASSERT_TRUE(PumpUntil([&] { return SelectedText(frame->navList) == "A股"; }, 2000));
-    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_RETURN));
     ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "A股自选"; }, 2000));
     EXPECT_EQ(frame->navList->rows.size(), 24u);
     EXPECT_TRUE(Played("enter_list"));
 
     // Into 北交所 and back: Backspace returns to A股自选 with 北交所 selected, then to the root.
     frame->navList->SetSelection(RowOf(frame->navList, "北交所"));
-    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_RETURN));
     ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "北交所自选"; }, 2000));
     EXPECT_EQ(Rows(frame->navList).front(), "京市涨幅排行");
-    sim.Char(WXK_BACK);
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_BACK));
     ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "A股自选"; }, 2000));
     EXPECT_EQ(SelectedText(frame->navList), "北交所");
     EXPECT_TRUE(Played("exit_list"));
-    sim.Char(WXK_BACK);
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_BACK));
     ASSERT_TRUE(PumpUntil([&] { return frame->listLevel == 0; }, 2000));
     EXPECT_EQ(SelectedText(frame->navList), "A股");
     EXPECT_EQ(StatusText(), "请选择左侧导航");
     // Backspace at the root does nothing.
-    sim.Char(WXK_BACK);
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_BACK));
     PumpEvents(100);
     EXPECT_EQ(frame->listLevel, 0);
 
     // Left and Right are swallowed on the navigation list.
-    sim.Char(WXK_RIGHT);
-    sim.Char(WXK_LEFT);
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_RIGHT));
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_LEFT));
     PumpEvents(100);
     EXPECT_EQ(SelectedText(frame->navList), "A股");
     EXPECT_EQ(frame->nav.quoteMode, 1);
 
     // A news list: the title and the header follow the entry.
     frame->navList->SetSelection(RowOf(frame->navList, "新闻"));
-    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_RETURN));
     ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "新闻"; }, 2000));
     frame->navList->SetSelection(RowOf(frame->navList, "沪深A股资讯"));
-    sim.Char(WXK_NUMPAD_ENTER);
-    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 1 && !frame->nav.newsRows.empty(); }, 5000)) << StatusText();
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_NUMPAD_ENTER));
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 1 && !frame->nav.newsRows.empty(); }, 5000)) << Explain();
     EXPECT_EQ(frame->listTitleLabel->GetLabel().utf8_string(), "沪深A股资讯");
     EXPECT_EQ(frame->watchHeaderPanel->GetName().utf8_string(), "沪深A股资讯头部");
     EXPECT_FALSE(frame->sortChoice->IsShown());
     EXPECT_EQ(wxWindow::FindFocus(), frame->watchList);
     // Moving in the news list announces the row; Backspace goes back to the navigation list.
-    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_DOWN));
     const NewsItem second = frame->nav.newsRows.at(1);
-    EXPECT_TRUE(PumpUntil([&] { return StatusText().rfind(second.title, 0) == 0; }, 2000)) << StatusText();
-    sim.Char(WXK_BACK);
+    EXPECT_TRUE(PumpUntil([&] { return StatusText().rfind(second.title, 0) == 0; }, 2000)) << Explain();
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_BACK));
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
 
     // Tab from the navigation list shows the watch view again.
-    sim.Char(WXK_TAB, wxMOD_CONTROL);
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_TAB, wxMOD_CONTROL));
     EXPECT_TRUE(PumpUntil([&] { return frame->currentCategory.utf8_string() == "自选股"; }, 2000));
     EXPECT_EQ(frame->watchHeaderPanel->GetName().utf8_string(), "自选股头部");
     EXPECT_TRUE(frame->sortChoice->IsShown());
 }
 
 TEST_F(NavFrameTest, AltShortcutsOnTheContentListComeBeforeTheAccelerators) {
-    wxUIActionSimulator sim;
     // A stock list in the content list with its first row selected.
     frame->EnterNavCategory("美股自选", false, false);
     ASSERT_TRUE(Activate("美股自选"));
-    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 0 && !frame->nav.stockRows.empty(); }, 5000)) << StatusText();
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 0 && !frame->nav.stockRows.empty(); }, 5000)) << Explain();
     frame->watchList->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
     struct Case {
@@ -241,9 +238,9 @@ TEST_F(NavFrameTest, AltShortcutsOnTheContentListComeBeforeTheAccelerators) {
         // Alt+F and Alt+E open the analysis windows of the selected stock: a modal window, or its status.
         std::string title;
         if (!c.status) RunLater([&] { title = EndShownModal(); }, 800);
-        sim.Char(c.key, wxMOD_ALT);
+        ASSERT_TRUE(PressRealKey(frame->watchList, c.key, wxMOD_ALT));
         if (c.status) {
-            EXPECT_TRUE(PumpUntil([&] { return StatusText() == c.status; }, 2000)) << static_cast<char>(c.key) << StatusText();
+            EXPECT_TRUE(PumpUntil([&] { return StatusText() == c.status; }, 2000)) << static_cast<char>(c.key) << Explain();
         } else if (c.title) {
             EXPECT_TRUE(PumpUntil([&] { return title == c.title; }, 3000)) << static_cast<char>(c.key) << title;
         } else {
@@ -253,28 +250,27 @@ TEST_F(NavFrameTest, AltShortcutsOnTheContentListComeBeforeTheAccelerators) {
         EXPECT_NE(frame->currentCategory.utf8_string(), "自选股");
     }
     // Alt+Z shows the broadcast queue beside the window.
-    sim.Char('Z', wxMOD_ALT);
+    ASSERT_TRUE(PressRealKey(frame->watchList, 'Z', wxMOD_ALT));
     EXPECT_TRUE(PumpUntil([&] { return frame->autoBroadcastDialog && frame->autoBroadcastDialog->IsShown(); }, 2000));
     if (frame->autoBroadcastDialog) frame->autoBroadcastDialog->Hide();
     frame->watchList->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
     // Without a selected row the stock shortcuts say so.
     frame->watchList->SetSelection(wxNOT_FOUND);
-    sim.Char('W', wxMOD_ALT);
-    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "请先选中股票"; }, 2000)) << StatusText();
+    ASSERT_TRUE(PressRealKey(frame->watchList, 'W', wxMOD_ALT));
+    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "请先选中股票"; }, 2000)) << Explain();
     // Elsewhere Alt+W is the accelerator that returns to the watch view.
     frame->navList->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
-    sim.Char('W', wxMOD_ALT);
+    ASSERT_TRUE(PressRealKey(frame->navList, 'W', wxMOD_ALT));
     EXPECT_TRUE(PumpUntil([&] { return frame->currentCategory.utf8_string() == "自选股"; }, 2000));
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
     // Alt+S focuses the search box from the list.
-    sim.Char('S', wxMOD_ALT);
+    ASSERT_TRUE(PressRealKey(frame->watchList, 'S', wxMOD_ALT));
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000));
 }
 
 TEST_F(NavFrameTest, FunctionKeysAndSlashWhateverHasTheFocus) {
-    wxUIActionSimulator sim;
     frame->navList->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
     struct Case {
@@ -290,7 +286,7 @@ TEST_F(NavFrameTest, FunctionKeysAndSlashWhateverHasTheFocus) {
         // Each key opens its modal window (F10 without a selected stock may answer on the status line).
         std::string title;
         RunLater([&] { title = EndShownModal(); }, 800);
-        sim.Char(c.key, c.modifiers);
+        ASSERT_TRUE(PressRealKey(frame->navList, c.key, c.modifiers));
         if (c.title) {
             EXPECT_TRUE(PumpUntil([&] { return title == c.title; }, 3000)) << c.key << " " << title;
         } else {
@@ -298,13 +294,13 @@ TEST_F(NavFrameTest, FunctionKeysAndSlashWhateverHasTheFocus) {
         }
         PumpEvents(900);
     }
-    sim.Char('/');
+    ASSERT_TRUE(PressRealKey(frame->navList, '/'));
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000));
     EXPECT_EQ(StatusText(), "搜索已就绪，输入代码、名称或首字母");
     // In the search box "/" is typed and Shift+Q opens the broadcast instead of typing.
-    sim.Char('/');
+    ASSERT_TRUE(PressRealKey(frame->searchCtrl, '/'));
     EXPECT_TRUE(PumpUntil([&] { return frame->searchCtrl->GetValue() == "/"; }, 2000));
-    sim.Char('q', wxMOD_SHIFT);
+    ASSERT_TRUE(PressRealKey(frame->searchCtrl, 'q', wxMOD_SHIFT));
     EXPECT_TRUE(PumpUntil([&] { return frame->autoBroadcastDialog && frame->autoBroadcastDialog->IsShown(); }, 2000));
     EXPECT_EQ(frame->searchCtrl->GetValue(), "/");
     if (frame->autoBroadcastDialog) frame->autoBroadcastDialog->Hide();
@@ -313,18 +309,17 @@ TEST_F(NavFrameTest, FunctionKeysAndSlashWhateverHasTheFocus) {
 TEST_F(NavFrameTest, StockPoolRowsReplaceTheEntriesAndBackspaceRestoresThem) {
     frame->EnterNavCategory("策略投研", false, false);
     ASSERT_TRUE(Activate("股票池"));
-    ASSERT_TRUE(PumpUntil([&] { return frame->listLevel == 2 && !frame->nav.poolRows.empty(); }, 5000)) << StatusText();
+    ASSERT_TRUE(PumpUntil([&] { return frame->listLevel == 2 && !frame->nav.poolRows.empty(); }, 5000)) << Explain();
     EXPECT_EQ(Rows(frame->navList).front(), StockPoolRowText(frame->nav.poolRows.front()));
-    wxUIActionSimulator sim;
     frame->navList->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
     if (frame->navList->rows.size() > 1) {
-        sim.Char(WXK_DOWN);
+        ASSERT_TRUE(PressRealKey(frame->navList, WXK_DOWN));
         EXPECT_TRUE(PumpUntil(
             [&] { return StatusText() == StockPoolRowAnnouncement(frame->nav.poolRows.at(1)); }, 2000))
-            << StatusText();
+            << Explain();
     }
-    sim.Char(WXK_BACK);
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_BACK));
     ASSERT_TRUE(PumpUntil([&] { return frame->listLevel == 1; }, 2000));
     EXPECT_EQ(Rows(frame->navList), NavCategoryEntries("策略投研", false));
     EXPECT_EQ(SelectedText(frame->navList), "股票池");
@@ -372,29 +367,28 @@ TEST_F(NavFrameTest, RegionSectorsDrillDownToConstituentsAndBackspaceClimbsBack)
     frame->EnterNavCategory("A股自选", true, false);
     ASSERT_TRUE(Activate("地区板块"));
     // The region list starts at the region node below 沪深股市.
-    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 2 && !frame->watchList->rows.empty(); }, 5000)) << StatusText();
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 2 && !frame->watchList->rows.empty(); }, 5000)) << Explain();
     EXPECT_EQ(Rows(frame->watchList), (std::vector<std::string>{"北京板块", "广东板块", "上海板块"}));
     EXPECT_EQ(wxWindow::FindFocus(), frame->watchList);
-    wxUIActionSimulator sim;
     // An empty sector says so and keeps the region list.
-    sim.Char(WXK_RETURN);
-    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "该板块暂无成分股"; }, 5000)) << StatusText();
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_RETURN));
+    EXPECT_TRUE(PumpUntil([&] { return StatusText() == "该板块暂无成分股"; }, 5000)) << Explain();
     EXPECT_EQ(frame->listMode, 2);
     EXPECT_FALSE(frame->showingSectorConstituents);
     frame->watchList->SetSelection(2);
-    sim.Char(WXK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 0 && !frame->nav.stockRows.empty(); }, 5000)) << StatusText();
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_RETURN));
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 0 && !frame->nav.stockRows.empty(); }, 5000)) << Explain();
     EXPECT_TRUE(frame->showingSectorConstituents);
     EXPECT_EQ(frame->nav.stockRows.front().name, "贵州茅台");
     // The snapshot gives the constituents it lists their prices (浦发银行 600000 is among them).
     EXPECT_TRUE(PumpUntil([&] { return RowOf(frame->watchList, "浦发银行 600000.sh 现价:70.38 涨幅:8.66%") >= 0; }, 5000))
         << frame->watchList->rows.at(1).text;
-    sim.Char(WXK_BACK);
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_BACK));
     ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 2; }, 2000));
     EXPECT_EQ(Rows(frame->watchList).size(), 3u);
     EXPECT_FALSE(frame->showingSectorConstituents);
     // At the top of the region tree Backspace hands the focus back to the navigation list.
-    sim.Char(WXK_BACK);
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_BACK));
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
 }
 
@@ -480,7 +474,7 @@ TEST_F(NavFrameTest, SpokenQuoteOfTheSelectedWatchStockFillsTheQuoteCacheAndTheR
     frame->watchList->SetSelection(0);
     frame->SpeakSelectedWatchQuote(false);
     RealtimeQuote cached;
-    ASSERT_TRUE(PumpUntil([&] { return frame->FindCachedQuote(frame->watchStocks[0], &cached); }, 5000)) << StatusText();
+    ASSERT_TRUE(PumpUntil([&] { return frame->FindCachedQuote(frame->watchStocks[0], &cached); }, 5000)) << Explain();
     EXPECT_GT(cached.p, 0);
     frame->RefreshMainList();
     EXPECT_NE(frame->watchList->rows[0].text.find(" 最新"), std::string::npos) << frame->watchList->rows[0].text;
@@ -580,9 +574,9 @@ TEST_F(NavFrameTest, ContentSettersKeepTheirRulesOnErrorsAndEmptyResults) {
     // A failed request leaves the rows and says why on the status line.
     frame->ApplyNewsRowsResult({}, "Empty data");
     EXPECT_EQ(Rows(frame->watchList), shown);
-    EXPECT_EQ(StatusText().rfind("获取失败: ", 0), 0u) << StatusText();
+    EXPECT_EQ(StatusText().rfind("获取失败: ", 0), 0u) << Explain();
     frame->ApplyTextRowsResult({}, "Status error", "拉取失败: ");
-    EXPECT_EQ(StatusText().rfind("拉取失败: ", 0), 0u) << StatusText();
+    EXPECT_EQ(StatusText().rfind("拉取失败: ", 0), 0u) << Explain();
     EXPECT_EQ(Rows(frame->watchList), shown);
 
     // A ranking text puts its explanation on the status line; nothing left gives one "暂无数据" row.
@@ -604,7 +598,7 @@ TEST_F(NavFrameTest, ContentSettersKeepTheirRulesOnErrorsAndEmptyResults) {
     EXPECT_EQ(frame->listMode, 8);
     EXPECT_TRUE(frame->watchList->rows.empty());
     frame->ApplyStockPoolRowsResult({}, "Invalid response");
-    EXPECT_EQ(StatusText().rfind("股票池获取失败: ", 0), 0u) << StatusText();
+    EXPECT_EQ(StatusText().rfind("股票池获取失败: ", 0), 0u) << Explain();
 
     // The news view's own failure also shows as the only row.
     frame->OnNavNewsLoaded({}, "Empty data");
@@ -623,22 +617,22 @@ TEST_F(NavFrameTest, ContentSettersKeepTheirRulesOnErrorsAndEmptyResults) {
     EXPECT_EQ(StatusText(), "浦发银行 600000 上涨预警 8.00");
 }
 
-// Disabled: the login the Delete key asks for now opens the modal login window, which this test does not answer yet.
+// Ctrl with Up, Down, Home or End on a watch row moves the stock in the account's list. Logged out, every
+// Ctrl key offers the login (declined here) and sends nothing; logged in, each key sends one move and the
+// reload shows the new order, and a second press while a move is in flight sends nothing.
 TEST_F(NavFrameTest, CtrlKeysOnAWatchRowNeedASessionAndSendOneMoveAtATime) {
-    wxUIActionSimulator sim;
     // Without a session every Ctrl key offers the login first, whatever the key, and sends nothing.
     ShowRowsLoggedOut();
     const int offered = loginDecliner.declined;
     // Ctrl alone (a screen reader's key to silence speech) is no combination and asks for nothing.
-    sim.KeyDown(WXK_CONTROL);
-    sim.KeyUp(WXK_CONTROL);
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_CONTROL));
     PumpEvents(300);
     EXPECT_EQ(loginDecliner.declined, offered);
-    sim.Char(WXK_DOWN, wxMOD_CONTROL);
-    EXPECT_TRUE(PumpUntil([&] { return loginDecliner.declined == offered + 1 && !ModalShown(); }, 3000));
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_DOWN, wxMOD_CONTROL));
+    EXPECT_TRUE(PumpUntil([&] { return loginDecliner.declined == offered + 1 && !ModalShown(); }, 3000)) << Explain();
     FocusWatchRow(0);
-    sim.Char(WXK_PAGEDOWN, wxMOD_CONTROL);
-    EXPECT_TRUE(PumpUntil([&] { return loginDecliner.declined == offered + 2 && !ModalShown(); }, 3000));
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_PAGEDOWN, wxMOD_CONTROL));
+    EXPECT_TRUE(PumpUntil([&] { return loginDecliner.declined == offered + 2 && !ModalShown(); }, 3000)) << Explain();
     PumpEvents(200);
     EXPECT_EQ(MoveRequestCount(), 0u);
     EXPECT_FALSE(frame->nav.watchMoveBusy);
@@ -649,9 +643,8 @@ TEST_F(NavFrameTest, CtrlKeysOnAWatchRowNeedASessionAndSendOneMoveAtATime) {
 
     // Two quick presses: the second is swallowed while the first move is in flight.
     FocusWatchRow(0);
-    sim.Char(WXK_DOWN, wxMOD_CONTROL);
-    sim.Char(WXK_DOWN, wxMOD_CONTROL);
-    EXPECT_TRUE(PumpUntil([&] { return ShowsCodes({second, first}); }, 8000)) << StatusText();
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_DOWN, wxMOD_CONTROL, 2));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsCodes({second, first}); }, 8000)) << Explain();
     PumpEvents(300);
     EXPECT_EQ(ItemRequests("POST", "/move-down").size(), 1u);
     EXPECT_EQ(MoveRequestCount(), 1u);
@@ -670,8 +663,8 @@ TEST_F(NavFrameTest, CtrlKeysOnAWatchRowNeedASessionAndSendOneMoveAtATime) {
         SCOPED_TRACE(move.path);
         const size_t before = MoveRequestCount();
         FocusWatchRow(RowOfCode(first));
-        sim.Char(move.key, wxMOD_CONTROL);
-        EXPECT_TRUE(PumpUntil([&] { return ShowsCodes(move.order); }, 8000)) << StatusText();
+        ASSERT_TRUE(PressRealKey(frame->watchList, move.key, wxMOD_CONTROL));
+        EXPECT_TRUE(PumpUntil([&] { return ShowsCodes(move.order); }, 8000)) << Explain();
         EXPECT_EQ(ItemRequests("POST", move.path).size(), 1u);
         EXPECT_EQ(MoveRequestCount(), before + 1);
     }
@@ -679,28 +672,27 @@ TEST_F(NavFrameTest, CtrlKeysOnAWatchRowNeedASessionAndSendOneMoveAtATime) {
 }
 
 TEST_F(NavFrameTest, DeleteOnAWatchRowAsksFirst) {
-    wxUIActionSimulator sim;
     // Without a session Delete offers the login and asks nothing.
     ShowRowsLoggedOut();
     const int offered = loginDecliner.declined;
     auto unexpected = AnswerNextMessageBox(GTK_RESPONSE_CANCEL, 1500);
-    sim.Char(WXK_DELETE);
-    EXPECT_TRUE(PumpUntil([&] { return loginDecliner.declined == offered + 1 && !ModalShown(); }, 3000));
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_DELETE));
+    EXPECT_TRUE(PumpUntil([&] { return loginDecliner.declined == offered + 1 && !ModalShown(); }, 3000)) << Explain();
     PumpEvents(1600);  // the time the box had to come
     EXPECT_FALSE(unexpected->answered) << unexpected->title;
 
     ShowRealRows();
     FocusWatchRow(RowOfCode("600000"));
     auto box = AnswerNextMessageBox(GTK_RESPONSE_CANCEL);
-    sim.Char(WXK_DELETE);
-    EXPECT_TRUE(PumpUntil([&] { return box->answered && LastStatus() == "已取消删除"; }, 5000)) << StatusText();
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_DELETE));
+    EXPECT_TRUE(PumpUntil([&] { return box->answered && LastStatus() == "已取消删除"; }, 5000)) << Explain();
     EXPECT_EQ(box->title, "删除自选");
     EXPECT_EQ(box->text, "确认要删除 浦发银行 吗？");
     EXPECT_TRUE(ItemRequests("DELETE", "").empty());
 
     box = AnswerNextMessageBox(GTK_RESPONSE_OK);
-    sim.Char(WXK_DELETE);
-    EXPECT_TRUE(PumpUntil([&] { return box->answered && ShowsCodes({"000001"}); }, 8000)) << StatusText();
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_DELETE));
+    EXPECT_TRUE(PumpUntil([&] { return box->answered && ShowsCodes({"000001"}); }, 8000)) << Explain();
     EXPECT_EQ(ItemRequests("DELETE", "").size(), 1u);
     EXPECT_TRUE(std::none_of(frame->watchStocks.begin(), frame->watchStocks.end(),
                              [](const StockItem& s) { return s.code.find("600000") != std::string::npos; }));
@@ -783,7 +775,7 @@ TEST_F(SpokenQuoteTest, TheQuoteOfTheSelectedRowOfTheListInUse) {
         frame->ShowStatusMessage("-");
         const size_t before = SpokenLines().size();
         frame->SpeakSelectedWatchQuote(false);
-        ASSERT_TRUE(PumpUntil([&] { return SpokenLines().size() == before + 1; }, 5000)) << StatusText();
+        ASSERT_TRUE(PumpUntil([&] { return SpokenLines().size() == before + 1; }, 5000)) << Explain();
         const std::string line = SpokenLines().back();
         if (c.spoken) {
             EXPECT_NE(line.find(std::string(c.spoken) + "，最新 "), std::string::npos) << line;
@@ -871,7 +863,7 @@ TEST_F(NavFrameTest, DoubleClickOpensTheRowOfEachListThatHasADetail) {
 
     frame->ShowNavRoot(true);
     ASSERT_TRUE(Activate("vedu"));
-    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 4 && !frame->nav.gubaRows.empty(); }, 5000)) << StatusText();
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 4 && !frame->nav.gubaRows.empty(); }, 5000)) << Explain();
     frame->watchList->SetSelection(0);
     EXPECT_EQ(doubleClick(), "vedu详情");
 
@@ -893,7 +885,7 @@ TEST_F(NavFrameTest, DoubleClickOpensTheRowOfEachListThatHasADetail) {
 TEST_F(NavFrameTest, AClickOnAnInstitutionalRatingOpensItAndTheKeyboardOnlyAnnouncesIt) {
     frame->EnterNavCategory("策略投研", false, false);
     ASSERT_TRUE(Activate("机构评级"));
-    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 1 && !frame->nav.newsRows.empty(); }, 5000)) << StatusText();
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 1 && !frame->nav.newsRows.empty(); }, 5000)) << Explain();
     frame->watchList->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
 
