@@ -7,7 +7,6 @@
 
 #include <wx/combobox.h>
 #include <wx/modalhook.h>
-#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "account/dialogs/account_gui.h"
@@ -119,17 +118,14 @@ public:
             }
             if (prepare) prepare(dialog);
             wxWindow* last = fields.back();
-            // Made before the focus wait: making it runs the event loop once.
-            wxUIActionSimulator keys;
             if (texts.back()) SetFieldText(last, "");
-            ASSERT_TRUE(WaitForKeyboardFocus(last)) << title;
             if (const char* typed = texts.back()) {
-                keys.Text(typed);
+                ASSERT_TRUE(TypeRealText(last, typed)) << title;
                 ASSERT_TRUE(PumpUntil([&] { return FieldValue(last) == wxString::FromUTF8(typed); }, 5000))
                     << title << ": the field holds \"" << FieldValue(last).utf8_string() << "\"";
             }
             const size_t boxesBefore = boxes.size();
-            keys.Char(WXK_RETURN);
+            ASSERT_TRUE(PressRealKey(last, WXK_RETURN)) << title;
             PumpUntil([&] { return !dialog->IsModal() || boxes.size() > boxesBefore || (settled && settled()); }, 5000);
             ending = {!dialog->IsModal(), dialog->GetReturnCode(), wxWindow::FindFocus(), last};
         });
@@ -266,9 +262,7 @@ TEST_F(DialogEnterTest, EnterInAFieldWithItsOwnActionOrOnAnotherButtonKeepsThatM
         Type(Fields(dialog)[0], kDemoPhone);
         Type(Fields(dialog)[1], kDemoPassword);
         wxButton* cancel = FindButton(dialog, "取消");
-        wxUIActionSimulator keys;
-        ASSERT_TRUE(WaitForKeyboardFocus(cancel));
-        keys.Char(WXK_RETURN);
+        ASSERT_TRUE(PressRealKey(cancel, WXK_RETURN));
         PumpUntil([&] { return !dialog->IsModal(); }, 5000);
         cancelled = {!dialog->IsModal(), dialog->GetReturnCode()};
     });

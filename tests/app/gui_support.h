@@ -29,11 +29,10 @@ std::string DescribeFocus(wxWindow* window);
 // Presses `key` (a wx key code: WXK_DOWN, 'J', '/'...) with `modifiers` (wxMOD_CONTROL...) as a user
 // does, through the X server, and returns once the program has received the press. With a control, its
 // window first takes keys (WaitForKeyboardFocus; for a top-level window: it is active and the focus is in
-// it) and the press must reach that control, with its modifiers, as a key event of the toolkit. Without
-// one (an open menu, a native message box, a hot key on the whole display) the press must reach the
-// program with its modifiers. A press that the X server handled without sending it to the program is
-// sent again; one that arrived never is. `times` presses go out back to back, all of them before the
-// program handles the first (two quick presses).
+// it) and GTK must hand the press to that control. Without one (an open menu, a native message box, a
+// hot key of the whole display) the press must reach the program. Either way it must come with its
+// modifiers. A press that the X server handled without sending it to the program is sent again; one that
+// arrived never is. `times` presses go out back to back, all before the program handles the first.
 ::testing::AssertionResult PressRealKey(wxWindow* control, int key, int modifiers = 0, int times = 1);
 // Types `text` (ASCII) into `control`, one PressRealKey a character.
 ::testing::AssertionResult TypeRealText(wxWindow* control, const std::string& text);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -195,16 +196,15 @@ std::string DescribeFocus(wxWindow* window) {
 
 namespace {
 
-// The X server's modifier bits that a test's modifiers stand for.
-constexpr unsigned kXModifierBits = ShiftMask | ControlMask | Mod1Mask;
-constexpr int kWxModifierBits = wxMOD_SHIFT | wxMOD_CONTROL | wxMOD_ALT;
+// The X server's (and GTK's) modifier bits that a test's modifiers stand for.
+constexpr unsigned kModifierBits = ShiftMask | ControlMask | Mod1Mask;
 
-unsigned XModifiersOf(int modifiers) {
+unsigned ModifierBitsOf(int modifiers) {
     return ((modifiers & wxMOD_SHIFT) ? ShiftMask : 0u) | ((modifiers & wxMOD_CONTROL) ? ControlMask : 0u) |
            ((modifiers & wxMOD_ALT) ? Mod1Mask : 0u);
 }
 
-// The modifier that a modifier key itself sets (its own press does not carry it yet).
+// The modifier that a modifier key itself sets: its own press does not carry it yet.
 int ModifierOfKey(int key) {
     switch (key) {
         case WXK_SHIFT: return wxMOD_SHIFT;
@@ -247,18 +247,14 @@ Display* ProgramDisplay() {
     return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
 }
 
-// The key presses the program read from the X server and the key events its wx windows got, while a
+// The key presses the program read from the X server, and the widgets GTK handed them to, while a
 // PressRealKey waits for one.
-class KeyWatch : public wxEventFilter {
-public:
-    struct XPress {
+struct KeyWatch {
+    struct Press {
         unsigned keycode;
         unsigned modifiers;
-    };
-    struct WxPress {
-        unsigned keycode;
-        int modifiers;
-        wxWindow* window;
+        unsigned long time;       // the X server's time of the press: one a press
+        GtkWidget* widget;        // null for the press as read from the X server
     };
 
     // While a press is awaited, what came before it is of no interest; a press awaited inside another's
@@ -266,8 +262,8 @@ public:
     struct Waiting {
         explicit Waiting(KeyWatch& watch) : watch(watch) {
             if (watch.waiting++ == 0) {
-                watch.xPresses.clear();
-                watch.wxPresses.clear();
+                watch.read.clear();
+                watch.handed.clear();
             }
         }
         ~Waiting() { --watch.waiting; }
@@ -279,31 +275,33 @@ public:
         auto* self = static_cast<KeyWatch*>(data);
         auto* event = static_cast<XEvent*>(native);
         if (event->type == KeyPress) {
-            self->xPresses.push_back({event->xkey.keycode, event->xkey.state & kXModifierBits});
+            self->read.push_back({event->xkey.keycode, event->xkey.state & kModifierBits, event->xkey.time, nullptr});
         } else if (event->type == GenericEvent && event->xcookie.extension == self->xinputOpcode &&
                    event->xcookie.evtype == XI_KeyPress && event->xcookie.data) {
             const auto* key = static_cast<const XIDeviceEvent*>(event->xcookie.data);
-            self->xPresses.push_back({static_cast<unsigned>(key->detail),
-                                      static_cast<unsigned>(key->mods.effective) & kXModifierBits});
+            self->read.push_back({static_cast<unsigned>(key->detail),
+                                  static_cast<unsigned>(key->mods.effective) & kModifierBits, key->time, nullptr});
         }
         return GDK_FILTER_CONTINUE;
     }
 
-    // The toolkit sends every press on one of its windows first as a char-hook event, from the window
-    // with the focus up to its top-level window; handled there, no key-down event follows.
-    int FilterEvent(wxEvent& event) override {
-        if (event.GetEventType() == wxEVT_CHAR_HOOK) {
-            const auto& key = static_cast<const wxKeyEvent&>(event);
-            wxPresses.push_back({key.GetRawKeyFlags(), key.GetModifiers() & kWxModifierBits,
-                                 dynamic_cast<wxWindow*>(event.GetEventObject())});
-        }
-        return Event_Skip;
+    // Runs as GTK emits a key press on a widget, before the widget's handlers: on the top-level window,
+    // then on the widget with the focus and up its parents (wx and GTK widgets alike).
+    static gboolean Handed(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+        auto* self = static_cast<KeyWatch*>(data);
+        if (count < 2) return TRUE;
+        auto* widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
+        const auto* key = static_cast<const GdkEventKey*>(g_value_get_boxed(&values[1]));
+        if (widget && key && key->type == GDK_KEY_PRESS)
+            self->handed.push_back({key->hardware_keycode, key->state & kModifierBits, key->time, widget});
+        return TRUE;
     }
 
     int xinputOpcode = -1;
     int waiting = 0;
-    std::vector<XPress> xPresses;
-    std::vector<WxPress> wxPresses;
+    gulong hook = 0;
+    std::vector<Press> read;
+    std::vector<Press> handed;
 };
 
 KeyWatch keyWatch;
@@ -331,11 +329,14 @@ void InstallKeyWatch() {
             keyWatch.xinputOpcode = -1;
     }
     gdk_window_add_filter(nullptr, &KeyWatch::Filter, &keyWatch);
-    wxEvtHandler::AddFilter(&keyWatch);
+    keyWatch.hook = g_signal_add_emission_hook(g_signal_lookup("key-press-event", GTK_TYPE_WIDGET), 0,
+                                               &KeyWatch::Handed, &keyWatch, nullptr);
 }
 
 void RemoveKeyWatch() {
-    wxEvtHandler::RemoveFilter(&keyWatch);
+    if (keyWatch.hook)
+        g_signal_remove_emission_hook(g_signal_lookup("key-press-event", GTK_TYPE_WIDGET), keyWatch.hook);
+    keyWatch.hook = 0;
     gdk_window_remove_filter(nullptr, &KeyWatch::Filter, &keyWatch);
 }
 
@@ -343,6 +344,28 @@ bool IsWithin(wxWindow* window, wxWindow* ancestor) {
     for (wxWindow* w = window; w; w = w->GetParent())
         if (w == ancestor) return true;
     return false;
+}
+
+// Whether GTK handed the press to the control: to its own widget or one inside it (a list's tree view,
+// a choice's button, the inner window of a drawn list).
+bool IsControlWidget(GtkWidget* widget, wxWindow* control) {
+    GtkWidget* outer = control->GetHandle();
+    return widget && outer && (widget == outer || gtk_widget_is_ancestor(widget, outer));
+}
+
+std::string DescribeWidget(GtkWidget* widget) {
+    if (!widget) return "nothing";
+    for (wxWindow* w : wxTopLevelWindows) {
+        std::vector<wxWindow*> pending{w};
+        while (!pending.empty()) {
+            wxWindow* candidate = pending.back();
+            pending.pop_back();
+            if (candidate->GetHandle() == widget || candidate->GetConnectWidget() == widget)
+                return Describe(candidate);
+            for (wxWindow* child : candidate->GetChildren()) pending.push_back(child);
+        }
+    }
+    return G_OBJECT_TYPE_NAME(widget);
 }
 
 // The simulator opens a display connection of its own and runs the event loop once as it is made, so it
@@ -370,6 +393,21 @@ std::string KeyName(int key, int modifiers) {
     return name + (symName ? symName : "key " + std::to_string(key));
 }
 
+// The presses of one key among the notes from `from` on, one a press (GTK hands one press to several
+// widgets), kept when `keep` says so.
+template <class Keep>
+std::vector<KeyWatch::Press> PressesOf(const std::vector<KeyWatch::Press>& notes, size_t from, unsigned keycode,
+                                       Keep keep) {
+    std::vector<KeyWatch::Press> found;
+    for (size_t i = from; i < notes.size(); ++i) {
+        const KeyWatch::Press& press = notes[i];
+        if (press.keycode != keycode || !keep(press)) continue;
+        if (std::none_of(found.begin(), found.end(), [&](const KeyWatch::Press& p) { return p.time == press.time; }))
+            found.push_back(press);
+    }
+    return found;
+}
+
 }  // namespace
 
 ::testing::AssertionResult PressRealKey(wxWindow* control, int key, int modifiers, int times) {
@@ -383,27 +421,16 @@ std::string KeyName(int key, int modifiers) {
         ::testing::AssertionResult ready = control->IsTopLevel() ? WaitForKeysIn(control) : WaitForKeyboardFocus(control);
         if (!ready) return ::testing::AssertionFailure() << name << " not sent: " << ready.message();
     }
-    const unsigned xModifiers = XModifiersOf(modifiers & ~ModifierOfKey(key));
-    const int wxModifiers = modifiers | ModifierOfKey(key);
+    const unsigned expectedModifiers = ModifierBitsOf(modifiers & ~ModifierOfKey(key));
     KeyWatch::Waiting waiting(keyWatch);
-    const size_t xFrom = keyWatch.xPresses.size();
-    const size_t wxFrom = keyWatch.wxPresses.size();
-    // The presses as the program read them from the X server, and as the control got them from the toolkit.
-    auto xPresses = [&] {
-        std::vector<KeyWatch::XPress> found;
-        for (size_t i = xFrom; i < keyWatch.xPresses.size(); ++i)
-            if (keyWatch.xPresses[i].keycode == keycode) found.push_back(keyWatch.xPresses[i]);
-        return found;
+    const size_t readFrom = keyWatch.read.size();
+    const size_t handedFrom = keyWatch.handed.size();
+    auto read = [&] { return PressesOf(keyWatch.read, readFrom, keycode, [](const KeyWatch::Press&) { return true; }); };
+    auto handed = [&] {
+        return PressesOf(keyWatch.handed, handedFrom, keycode,
+                         [&](const KeyWatch::Press& press) { return IsControlWidget(press.widget, control); });
     };
-    auto wxPresses = [&] {
-        std::vector<KeyWatch::WxPress> found;
-        for (size_t i = wxFrom; i < keyWatch.wxPresses.size(); ++i) {
-            const KeyWatch::WxPress& press = keyWatch.wxPresses[i];
-            if (press.keycode == keycode && IsWithin(press.window, control)) found.push_back(press);
-        }
-        return found;
-    };
-    auto missing = [&] { return times - static_cast<int>(xPresses().size()); };
+    auto missing = [&] { return times - static_cast<int>(read().size()); };
     // Up to three rounds, each sending only the presses that provably never reached the program.
     int sent = 0;
     for (int round = 0; round < 3 && missing() > 0; ++round) {
@@ -415,32 +442,26 @@ std::string KeyName(int key, int modifiers) {
         PumpUntil([&] { return missing() <= 0 || QueuedKeyEvents(display) == 0; }, 5000);
     }
     if (missing() > 0) {
-        return ::testing::AssertionFailure() << name << " reached the program " << xPresses().size() << " of " << times
+        return ::testing::AssertionFailure() << name << " reached the program " << read().size() << " of " << times
                                              << " times (sent " << sent << " times): "
                                              << DescribeFocus(control ? control : wxGetActiveWindow());
     }
-    for (const KeyWatch::XPress& press : xPresses()) {
-        if (press.modifiers != xModifiers) {
+    for (const KeyWatch::Press& press : read()) {
+        if (press.modifiers != expectedModifiers) {
             return ::testing::AssertionFailure() << name << " reached the program with the modifier bits " << std::hex
-                                                 << press.modifiers << " instead of " << xModifiers;
+                                                 << press.modifiers << " instead of " << expectedModifiers;
         }
     }
     if (!control) return ::testing::AssertionSuccess();
-    // Noted as the toolkit hands a press to the control, before its handlers run (a handler may run a
-    // dialog of its own before this wait sees the note).
-    if (!PumpUntil([&] { return static_cast<int>(wxPresses().size()) >= times; }, 5000)) {
+    // GTK hands each press to the widget with the focus as it handles the event; a handler may run a
+    // dialog of its own before this wait sees the note.
+    if (!PumpUntil([&] { return static_cast<int>(handed().size()) >= times; }, 5000)) {
         std::string seen;
-        for (size_t i = wxFrom; i < keyWatch.wxPresses.size(); ++i)
-            if (keyWatch.wxPresses[i].keycode == keycode) seen += " " + Describe(keyWatch.wxPresses[i].window);
+        for (size_t i = handedFrom; i < keyWatch.handed.size(); ++i)
+            if (keyWatch.handed[i].keycode == keycode) seen += " " + DescribeWidget(keyWatch.handed[i].widget);
         return ::testing::AssertionFailure() << name << " reached the program but not " << Describe(control)
-                                             << " (its key events went to:" << (seen.empty() ? " nothing" : seen)
+                                             << " (GTK handed it to:" << (seen.empty() ? " nothing" : seen)
                                              << "): " << DescribeFocus(control);
-    }
-    for (const KeyWatch::WxPress& press : wxPresses()) {
-        if (press.modifiers != wxModifiers) {
-            return ::testing::AssertionFailure() << name << " reached " << Describe(control) << " with the modifiers "
-                                                 << press.modifiers << " instead of " << wxModifiers;
-        }
     }
     return ::testing::AssertionSuccess();
 }

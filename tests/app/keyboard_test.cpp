@@ -5,7 +5,6 @@
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include <set>
 
@@ -53,11 +52,6 @@ protected:
         frame->Raise();
     }
 
-    void FocusOn(wxWindow* window) {
-        window->SetFocus();
-        ASSERT_TRUE(PumpUntil([window] { return wxWindow::FindFocus() == window; }, 2000));
-    }
-
     // Other windows than the frame that are shown now.
     std::set<wxWindow*> ShownWindows() const {
         std::set<wxWindow*> out;
@@ -66,12 +60,13 @@ protected:
         return out;
     }
 
-    // Presses the key and waits until the status line shows the text or a window opens.
-    bool Arrives(int key, int modifiers, const char* status) {
+    // Presses the key on the control and waits until the status line shows the text or a window opens.
+    ::testing::AssertionResult Arrives(wxWindow* control, int key, int modifiers, const char* status) {
         frame->ShowStatusMessage(U("就绪"));
         const int modalsBefore = closer.opened;
         const std::set<wxWindow*> before = ShownWindows();
-        sim.Char(key, modifiers);
+        ::testing::AssertionResult pressed = PressRealKey(control, key, modifiers);
+        if (!pressed) return pressed;
         bool opened = false;
         const bool arrived = PumpUntil(
             [&] {
@@ -84,10 +79,11 @@ protected:
         for (wxWindow* w : ShownWindows())
             if (!before.count(w) && !dynamic_cast<wxDialog*>(w)) w->Destroy();
         PumpEvents(300);
-        return arrived;
+        if (arrived) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "nothing came of it: status \"" << StatusText() << "\"; "
+                                             << DescribeFocus(frame);
     }
 
-    wxUIActionSimulator sim;
     ModalCloser closer;
     int menusOpened = 0;
 };
@@ -110,8 +106,7 @@ TEST_F(KeyTest, FunctionKeysAndShortcutsReachTheirCommands) {
         {"Ctrl+C", 'C', wxMOD_CONTROL, "已复制股票代码: 600000"},
     };
     for (const Case& c : cases) {
-        FocusOn(frame->watchList);
-        EXPECT_TRUE(Arrives(c.key, c.modifiers, c.status)) << c.name << " from the watch list: " << StatusText();
+        EXPECT_TRUE(Arrives(frame->watchList, c.key, c.modifiers, c.status)) << c.name << " from the watch list";
     }
     // Ctrl+J on a watch row asks for the login first; with a session it opens the realtime trades dialog
     // of the selected stock.
@@ -120,19 +115,17 @@ TEST_F(KeyTest, FunctionKeysAndShortcutsReachTheirCommands) {
             frame->userId = 7;
             frame->sessionToken = "test-session";
         }
-        FocusOn(frame->watchList);
         const int before = closer.opened;
         std::string title;
         closer.whileOpen = [&title](wxDialog* dialog) { title = dialog->GetTitle().utf8_string(); };
-        sim.Char('J', wxMOD_CONTROL);
+        EXPECT_TRUE(PressRealKey(frame->watchList, 'J', wxMOD_CONTROL));
         EXPECT_TRUE(PumpUntil([&] { return closer.opened > before && !title.empty(); }, 3000)) << "Ctrl+J";
         EXPECT_EQ(title, expected);
         closer.whileOpen = nullptr;
     }
     // The function keys belong to the frame wherever the focus is in it.
     for (const Case& c : {cases[0], cases[1], cases[2]}) {
-        FocusOn(frame->searchCtrl);
-        EXPECT_TRUE(Arrives(c.key, c.modifiers, c.status)) << c.name << " from the search field: " << StatusText();
+        EXPECT_TRUE(Arrives(frame->searchCtrl, c.key, c.modifiers, c.status)) << c.name << " from the search field";
     }
     EXPECT_EQ(menusOpened, 0) << "F10 must not open the menu bar";
     // The toolkit's own menu-bar key is off for the program, whatever takes F10 first.
@@ -143,27 +136,24 @@ TEST_F(KeyTest, FunctionKeysAndShortcutsReachTheirCommands) {
 }
 
 TEST_F(KeyTest, AccessKeysOpenTheMenusButAltCAndAltDStayWithTheFrame) {
-    FocusOn(frame->watchList);
-    // Alt+A opens "菜单(&A)", whose "设置(&T)" opens the settings dialog.
-    sim.Char('A', wxMOD_ALT);
+    // Alt+A opens "菜单(&A)", whose "设置(&T)" opens the settings dialog. An open menu takes the keys
+    // of the whole program.
+    ASSERT_TRUE(PressRealKey(frame->watchList, 'A', wxMOD_ALT));
     ASSERT_TRUE(PumpUntil([this] { return menusOpened > 0; }, 3000)) << "Alt+A opens the first menu";
-    sim.Char('T');
+    ASSERT_TRUE(PressRealKey(nullptr, 'T'));
     EXPECT_TRUE(PumpUntil([this] { return closer.opened > 0; }, 3000)) << "T in the menu opens the settings";
     PumpEvents(300);
     // Alt+B opens "市场(&B)"; Escape closes it again.
-    FocusOn(frame->watchList);
     const int before = menusOpened;
-    sim.Char('B', wxMOD_ALT);
+    ASSERT_TRUE(PressRealKey(frame->watchList, 'B', wxMOD_ALT));
     EXPECT_TRUE(PumpUntil([&] { return menusOpened > before; }, 3000)) << "Alt+B opens the market menu";
-    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PressRealKey(nullptr, WXK_ESCAPE));
     PumpEvents(300);
     // Alt+C and Alt+D are the frame's accelerators, not the titles "工具(&C)" and "关于(&D)".
     const int menus = menusOpened;
-    FocusOn(frame->searchCtrl);
-    sim.Char('C', wxMOD_ALT);
+    ASSERT_TRUE(PressRealKey(frame->searchCtrl, 'C', wxMOD_ALT));
     EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
-    FocusOn(frame->searchCtrl);
-    sim.Char('D', wxMOD_ALT);
+    ASSERT_TRUE(PressRealKey(frame->searchCtrl, 'D', wxMOD_ALT));
     EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->navList; }, 2000));
     EXPECT_EQ(menusOpened, menus);
 }
@@ -171,8 +161,8 @@ TEST_F(KeyTest, AccessKeysOpenTheMenusButAltCAndAltDStayWithTheFrame) {
 TEST_F(KeyTest, AccessKeysOfTheSettingsDialogToggleItsBoxes) {
     ASSERT_TRUE(frame->watchAutoRefresh);
     bool toggled = false;
-    closer.whileOpen = [&](wxDialog*) {
-        sim.Char('W', wxMOD_ALT);  // 启用自选股自动刷新(&W)
+    closer.whileOpen = [&](wxDialog* dialog) {
+        EXPECT_TRUE(PressRealKey(dialog, 'W', wxMOD_ALT));  // 启用自选股自动刷新(&W)
         toggled = PumpUntil([this] { return !frame->watchAutoRefresh; }, 2000);
     };
     frame->ShowSettingsDialog();

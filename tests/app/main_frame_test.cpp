@@ -6,7 +6,6 @@
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include <atomic>
 #include <chrono>
@@ -298,10 +297,7 @@ TEST_F(FrameTest, MenuCommandsDispatchToTheirActions) {
 }
 
 TEST_F(FrameTest, AltKeysReachTheAcceleratorTableBeforeTheMenus) {
-    wxUIActionSimulator sim;
     frame->Raise();
-    frame->navList->SetFocus();
-    ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->navList; }, 2000));
     struct Case {
         int key;
         wxWindow* expected;
@@ -309,32 +305,28 @@ TEST_F(FrameTest, AltKeysReachTheAcceleratorTableBeforeTheMenus) {
         {'S', frame->searchCtrl}, {'D', frame->navList}, {'M', frame->watchList},
         {'N', frame->navList},    {'C', frame->watchList}, {'S', frame->searchCtrl}, {'W', frame->watchList},
     };
+    // Each key goes to the control the key before left the focus on.
+    wxWindow* from = frame->navList;
     for (const Case& c : cases) {
-        sim.Char(c.key, wxMOD_ALT);
+        ASSERT_TRUE(PressRealKey(from, c.key, wxMOD_ALT));
         EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == c.expected; }, 2000))
-            << "Alt+" << static_cast<char>(c.key);
+            << "Alt+" << static_cast<char>(c.key) << ": " << DescribeFocus(frame);
+        from = c.expected;
     }
     // Ctrl+Alt+1 comes from the menu's own accelerator.
-    sim.Char('1', wxMOD_CONTROL | wxMOD_ALT);
+    ASSERT_TRUE(PressRealKey(from, '1', wxMOD_CONTROL | wxMOD_ALT));
     EXPECT_TRUE(PumpUntil([this] { return LastStatus() == "请先在自选股中加载并选中股票"; }, 2000)) << LastStatus();
 }
 
 TEST_F(FrameTest, TabCyclesTheMainAreas) {
-    wxUIActionSimulator sim;
     frame->Raise();
-    frame->navList->SetFocus();
-    ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->navList; }, 2000));
     // In the watch view the sort choice sits between the lists; the hidden category choice does not.
-    sim.Char(WXK_TAB);
-    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->sortChoice; }, 2000));
-    frame->watchList->SetFocus();
-    ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
-    sim.Char(WXK_TAB);
-    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000));
-    frame->navList->SetFocus();
-    ASSERT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->navList; }, 2000));
-    sim.Char(WXK_TAB, wxMOD_SHIFT);
-    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000));
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_TAB));
+    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->sortChoice; }, 2000)) << DescribeFocus(frame);
+    ASSERT_TRUE(PressRealKey(frame->watchList, WXK_TAB));
+    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000)) << DescribeFocus(frame);
+    ASSERT_TRUE(PressRealKey(frame->navList, WXK_TAB, wxMOD_SHIFT));
+    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000)) << DescribeFocus(frame);
 
     // The cycle itself, outside the watch view: only the search field and the two lists. Returning to the
     // watch view logged out asks for the login, which is declined here.
@@ -649,14 +641,14 @@ TEST_F(FrameTest, ServerStatusReachesTheStatusLineThroughTheListener) {
 
 TEST_F(FrameTest, HotKeyShiftXTogglesTheTray) {
     if (!GlobalHotKeys::Available()) GTEST_SKIP() << "no X11 display";
-    wxUIActionSimulator sim;
-    sim.Char('x', wxMOD_SHIFT);
+    // The hot keys belong to the whole display, whichever window has the focus.
+    ASSERT_TRUE(PressRealKey(nullptr, 'x', wxMOD_SHIFT));
     EXPECT_TRUE(PumpUntil([this] { return !frame->IsShown(); }, 2000));
     EXPECT_TRUE(Played("hide_window"));
-    sim.Char('x', wxMOD_SHIFT);
+    ASSERT_TRUE(PressRealKey(nullptr, 'x', wxMOD_SHIFT));
     EXPECT_TRUE(PumpUntil([this] { return frame->IsShown(); }, 2000));
     // Shift+W speaks the selected watch stock's quote; without one it says so.
-    sim.Char('w', wxMOD_SHIFT);
+    ASSERT_TRUE(PressRealKey(nullptr, 'w', wxMOD_SHIFT));
     EXPECT_TRUE(PumpUntil([this] { return !boxes.empty() || StatusText() != "就绪"; }, 2000));
 }
 

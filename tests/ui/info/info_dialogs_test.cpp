@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include "app/frame_fixture.h"
 #include "core/endpoints.h"
@@ -393,17 +392,14 @@ TEST_F(InfoDialogs, ForumBackspaceEditsTheSearchFieldAndClosesElsewhere) {
          [&] {
              wxDialog* d = ShownDialog("vedu");
              auto* search = FindChild<wxTextCtrl>(d);
-             wxUIActionSimulator sim;
-             if (!WaitForKeyboardFocus(search)) return;
-             sim.Text("ab");
+             ASSERT_TRUE(TypeRealText(search, "ab"));
              PumpUntil([search] { return search->GetValue() == "ab"; }, 2000);
              typed = search->GetValue().utf8_string();
-             sim.Char(WXK_BACK);
+             ASSERT_TRUE(PressRealKey(search, WXK_BACK));
              PumpUntil([search] { return search->GetValue() == "a"; }, 2000);
              corrected = search->GetValue().utf8_string();
              openAfterCorrection = d->IsModal();
-             if (!WaitForKeyboardFocus(FindChild<wxListBox>(d))) return;
-             sim.Char(WXK_BACK);
+             ASSERT_TRUE(PressRealKey(FindChild<wxListBox>(d), WXK_BACK));
          }},
         {"closed from the list", [] { return ShownDialog("vedu") == nullptr; }, nullptr},
     });

@@ -1,7 +1,6 @@
 // The generic list dialog: prepared lines shown unchanged, the empty-list line, and the close keys.
 #include <wx/button.h>
 #include <wx/listbox.h>
-#include <wx/uiaction.h>
 
 #include "app/frame_fixture.h"
 #include "gui_support/accessibility_check.h"
@@ -40,12 +39,11 @@ TEST_F(FrameTest, GenericListDialogShowsLinesUnchangedAndClosesWithBackspace) {
         EXPECT_EQ(dialog->backButton->GetId(), kListDialogBackId);
         EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
         // Down moves through the lines; Backspace closes even from the list.
-        wxUIActionSimulator sim;
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        sim.Char(WXK_DOWN);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_DOWN));
         PumpUntil([&] { return dialog->list->GetSelection() == 1; }, 1000);
         EXPECT_EQ(dialog->list->GetSelection(), 1);
-        sim.Char(WXK_BACK);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_BACK));
         PumpUntil([&] { return !dialog->IsModal(); }, 1000);
         closedWith = dialog->GetReturnCode();
     });
@@ -58,8 +56,7 @@ TEST_F(FrameTest, GenericListDialogWithoutLinesShowsTheEmptyLineAndClosesWithEsc
     WithGenericDialog(frame, U("资金流向详情"), {}, [&](GenericListDialog* dialog) {
         EXPECT_EQ(Lines(dialog->list), std::vector<std::string>{"暂无数据"});
         EXPECT_EQ(dialog->list->GetSelection(), 0);
-        wxUIActionSimulator sim;
-        sim.Char(WXK_ESCAPE);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_ESCAPE));
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 1000));
         EXPECT_EQ(dialog->GetReturnCode(), kListDialogBackId);
     });

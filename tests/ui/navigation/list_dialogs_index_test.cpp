@@ -1,7 +1,6 @@
 // The global (F1) and main (F3) index dialogs against the stand-in service.
 #include <wx/button.h>
 #include <wx/listbox.h>
-#include <wx/uiaction.h>
 
 #include "gui_support/accessibility_check.h"
 #include "speech/utf8_text.h"
@@ -23,20 +22,19 @@ TEST_F(StandinFrameTest, GlobalIndicesLoadAndRightSpeaksTheSelectedIndex) {
         EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
         EXPECT_TRUE(SaveWindowScreenshot(dialog, "global_indices_dialog.png"));
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        wxUIActionSimulator sim;
         // The window starts in the detailed quote mode; Left switches it and says so.
-        sim.Char(WXK_RIGHT);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_RIGHT));
         EXPECT_TRUE(PumpUntil([&] { return LastStatus() == "上证指数,最新价,3150.25,涨跌点数,12.30,涨跌幅,0.39%"; }, 2000))
             << LastStatus();
-        sim.Char(WXK_LEFT);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_LEFT));
         EXPECT_TRUE(PumpUntil([&] { return LastStatus() == "报价模式：最新"; }, 2000)) << LastStatus();
-        sim.Char(WXK_RIGHT);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_RIGHT));
         EXPECT_TRUE(PumpUntil([&] { return LastStatus() == "上证指数,最新价,3150.25"; }, 2000)) << LastStatus();
         EXPECT_NE(Spoken().find("上证指数,最新价,3150.25"), std::string::npos) << Spoken();
         // Enter opens nothing here; Backspace closes.
-        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_RETURN));
         PumpEvents(200);
-        sim.Char(WXK_BACK);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_BACK));
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 2000));
         EXPECT_EQ(dialog->GetReturnCode(), kIndexDialogBackId);
     });
@@ -52,10 +50,9 @@ TEST_F(StandinFrameTest, MainIndicesSpeakTheQuoteOnRight) {
         EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
         EXPECT_TRUE(SaveWindowScreenshot(dialog, "main_indices_dialog.png"));
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        wxUIActionSimulator sim;
-        sim.Char(WXK_RIGHT);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_RIGHT));
         EXPECT_TRUE(PumpUntil([&] { return Spoken().find("上证指数,最新价,") != std::string::npos; }, 8000)) << Spoken();
-        sim.Char(WXK_ESCAPE);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_ESCAPE));
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 2000));
     });
     frame->ShowMainIndicesDialog();

@@ -3,7 +3,6 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
-#include <wx/uiaction.h>
 
 #include <chrono>
 
@@ -69,8 +68,7 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
 
         // Down then Enter opens the second row's detail once.
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        wxUIActionSimulator sim;
-        sim.Char(WXK_DOWN);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_DOWN));
         ASSERT_TRUE(PumpUntil([&] { return dialog->list->GetSelection() == 1; }, 2000));
         InsideModal<ListDetailDialog>([&](ListDetailDialog* detail) {
             detailTitle = detail->GetTitle().utf8_string();
@@ -85,18 +83,17 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
             ASSERT_FALSE(boxes.empty());
             EXPECT_EQ(boxes.back(), "提示: 该行情不支持港股");
             ASSERT_TRUE(WaitForKeyboardFocus(detail->list));
-            wxUIActionSimulator keys;
-            keys.Char(WXK_ESCAPE);
+            ASSERT_TRUE(PressRealKey(detail->list, WXK_ESCAPE));
             EXPECT_TRUE(PumpUntil([&] { return !detail->IsModal(); }, 2000));
             EXPECT_EQ(detail->GetReturnCode(), kListDialogBackId);
         });
-        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_RETURN));
         PumpUntil([&] { return !detailLines.empty(); }, 3000);
         PumpEvents(200);
         EXPECT_EQ(FindShownDialog<ListDetailDialog>(), nullptr);
 
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        sim.Char(WXK_BACK);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_BACK));
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 2000));
         EXPECT_EQ(dialog->GetReturnCode(), kListDialogBackId);
     });
@@ -116,11 +113,10 @@ TEST_F(RankingDialogTest, AShareFailureNamesTheTitleAndAnEmptyLineOpensNothing) 
         EXPECT_EQ(Lines(dialog->list), std::vector<std::string>{"沪深涨幅排行暂无数据"});
         EXPECT_TRUE(recorder.AnnouncedEnding("沪深涨幅排行获取失败: 请求失败: busy")) << LastStatus();
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        wxUIActionSimulator sim;
-        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_RETURN));
         PumpEvents(300);
         EXPECT_EQ(FindShownDialog<ListDetailDialog>(), nullptr);
-        sim.Char(WXK_ESCAPE);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_ESCAPE));
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 2000));
     });
     EXPECT_TRUE(frame->OpenMarketRanking(U("A股自选"), U("沪深涨幅排行")));
@@ -138,8 +134,7 @@ TEST_F(RankingDialogTest, ForexEnterOpensNothing) {
         ASSERT_TRUE(PumpUntil([&] { return dialog->list->GetCount() == 2; }, 5000));
         EXPECT_EQ(Lines(dialog->list)[0], "腾讯控股 00700 | 价:320.2 | 涨跌幅:1.5% | 振幅:2.1%");
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        wxUIActionSimulator sim;
-        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_RETURN));
         PumpEvents(300);
         EXPECT_EQ(FindShownDialog<ListDetailDialog>(), nullptr);
     });

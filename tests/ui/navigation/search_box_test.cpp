@@ -5,7 +5,6 @@
 #include <wx/dialog.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include "speech/utf8_text.h"
 #include "ui/navigation/code_rules.h"
@@ -48,9 +47,7 @@ TEST_F(SearchBoxTest, TypingShowsCandidatesThatTheServiceSupplementsAndEnterOpen
     ASSERT_TRUE(PumpUntil([&] { return frame->search.instrumentsLoaded; }, 10000));
     const size_t catalogued = frame->search.catalogue.List().size();
     EXPECT_GE(catalogued, 20u);
-    ASSERT_TRUE(WaitForKeyboardFocus(frame->searchCtrl));
-    wxUIActionSimulator sim;
-    sim.Text("600");
+    ASSERT_TRUE(TypeRealText(frame->searchCtrl, "600"));
     ASSERT_TRUE(PumpUntil([&] { return frame->searchCtrl->GetValue() == "600"; }, 3000));
     // Local matches first, then the service's results appended behind them once the debounce ran out.
     ASSERT_TRUE(PumpUntil([&] { return frame->search.searchCandidates.size() > 2; }, 5000)) << Hint();
@@ -69,12 +66,12 @@ TEST_F(SearchBoxTest, TypingShowsCandidatesThatTheServiceSupplementsAndEnterOpen
     EXPECT_EQ(standin.Server("api").RequestsTo("/api/stock/hslt/list").size(), 1u);
 
     // Down moves into the list, on the second candidate.
-    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(PressRealKey(frame->searchCtrl, WXK_DOWN));
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->candidateList; }, 2000));
     EXPECT_EQ(frame->candidateList->GetSelection(), 1);
     EXPECT_EQ(Hint(), "当前候选 贵州茅台");
     // A letter typed in the list edits the search text.
-    sim.Char('1');
+    ASSERT_TRUE(PressRealKey(frame->candidateList, '1'));
     ASSERT_TRUE(PumpUntil([&] { return frame->searchCtrl->GetValue() == "6001"; }, 2000));
     EXPECT_EQ(wxWindow::FindFocus(), frame->searchCtrl);
 
@@ -82,7 +79,7 @@ TEST_F(SearchBoxTest, TypingShowsCandidatesThatTheServiceSupplementsAndEnterOpen
     ASSERT_TRUE(PumpUntil([&] { return !frame->search.searchCandidates.empty(); }, 3000));
     auto detailOpened = std::make_shared<bool>(false);
     EndDialogWhenShown(detailOpened, "行情详情");
-    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(PressRealKey(frame->searchCtrl, WXK_RETURN));
     ASSERT_TRUE(PumpUntil([&] { return *detailOpened; }, 5000)) << "the quote detail dialog opens";
     EXPECT_EQ(frame->searchCtrl->GetValue(), FormatCurrentItemText(StockItem{"贵州茅台", "600519", "sh"}));
     EXPECT_TRUE(frame->search.searchCandidates.empty());
@@ -104,8 +101,7 @@ TEST_F(SearchBoxTest, EnterWithoutCandidatesAsksTheServiceAndEscapeClears) {
     ASSERT_TRUE(WaitForKeyboardFocus(frame->searchCtrl));
     frame->searchCtrl->SetValue(U("银行"));
     ASSERT_TRUE(PumpUntil([&] { return frame->candidateList->IsShown(); }, 3000));
-    wxUIActionSimulator sim;
-    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(PressRealKey(frame->searchCtrl, WXK_ESCAPE));
     EXPECT_TRUE(PumpUntil([&] { return !frame->candidateList->IsShown(); }, 2000));
     EXPECT_TRUE(frame->search.searchCandidates.empty());
     EXPECT_EQ(frame->searchCtrl->GetValue(), U("银行"));

@@ -11,7 +11,6 @@
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include "app/frame_fixture.h"
 #include "gui_support/accessibility_check.h"
@@ -115,16 +114,15 @@ TEST_F(FrameTest, StructuredTableDialogLoadsFiltersSortsAndRefreshes) {
                   (TableLines{"代码 | 名称 | 市场", "000858 |  | ", "601318 | 中国平安 | sh"}));
 
         // Backspace edits the filter; Escape closes.
-        wxUIActionSimulator sim;
         dialog->filterBox->SetValue(U("60"));
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->filterBox));
         dialog->filterBox->SetInsertionPointEnd();
-        sim.Char(WXK_BACK);
+        ASSERT_TRUE(PressRealKey(dialog->filterBox, WXK_BACK));
         PumpUntil([&] { return dialog->filterBox->GetValue() == U("6"); }, 1000);
         EXPECT_EQ(dialog->filterBox->GetValue(), U("6"));
         EXPECT_TRUE(dialog->IsModal());
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        sim.Char(WXK_ESCAPE);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_ESCAPE));
         PumpUntil([&] { return !dialog->IsModal(); }, 1000);
         closedWith = dialog->GetReturnCode();
     });

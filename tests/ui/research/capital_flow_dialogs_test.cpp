@@ -10,7 +10,6 @@
 
 #include <wx/listbox.h>
 #include <wx/stattext.h>
-#include <wx/uiaction.h>
 
 #include "app/api_errors.h"
 #include "app/date_helpers.h"
@@ -77,15 +76,9 @@ TEST_F(CapitalFlowDialogs, PeriodListDayListAndDetailWithTheirKeys) {
          }},
         // Real keys once the toolkit's focus is on the list: up from 最近30天 to 最近7天, then Enter.
         {"keyboard focus", [&] { return gtk_widget_has_focus(periodList->GetConnectWidget()); },
-         [&] {
-             wxUIActionSimulator sim;
-             sim.Char(WXK_UP);
-         }},
+         [&] { EXPECT_TRUE(PressRealKey(periodList, WXK_UP)); }},
         {"moved up", [&] { return periodList->GetSelection() == 0; },
-         [&] {
-             wxUIActionSimulator sim;
-             sim.Char(WXK_RETURN);
-         }},
+         [&] { EXPECT_TRUE(PressRealKey(periodList, WXK_RETURN)); }},
         {"day list", [] { return Loaded("资金流向列表"); },
          [&] {
              dayList = ListOf("资金流向列表");

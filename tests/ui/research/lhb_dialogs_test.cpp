@@ -5,7 +5,6 @@
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
-#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
@@ -86,8 +85,7 @@ TEST_F(LhbStandinTest, BranchRankingShowsItsRowsAndEnterOpensTheBranch) {
         ASSERT_EQ(dialog->list->GetCount(), 5u);
 
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        wxUIActionSimulator sim;
-        sim.Char(WXK_DOWN);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_DOWN));
         ASSERT_TRUE(PumpUntil([&] { return dialog->list->GetSelection() == 1; }, 2000));
         InsideModal<LhbDetailDialog>([&](LhbDetailDialog* detail) {
             EXPECT_EQ(detail->GetTitle(), U("龙虎榜营业部详情"));
@@ -103,18 +101,17 @@ TEST_F(LhbStandinTest, BranchRankingShowsItsRowsAndEnterOpensTheBranch) {
             EXPECT_EQ(detail->list->GetSelection(), 0);
             ASSERT_TRUE(PumpUntil([&] { return detail->list->GetCount() > 3; }, 5000));
             ASSERT_TRUE(WaitForKeyboardFocus(detail->list));
-            wxUIActionSimulator keys;
-            keys.Char(WXK_ESCAPE);
+            ASSERT_TRUE(PressRealKey(detail->list, WXK_ESCAPE));
             EXPECT_TRUE(PumpUntil([&] { return !detail->IsModal(); }, 2000));
             EXPECT_EQ(detail->GetReturnCode(), kListDialogBackId);
         });
-        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_RETURN));
         PumpUntil([&] { return !detailLines.empty(); }, 8000);
         PumpEvents(200);
         EXPECT_EQ(FindShownDialog<LhbDetailDialog>(), nullptr);
 
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        sim.Char(WXK_BACK);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_BACK));
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 2000));
         EXPECT_EQ(dialog->GetReturnCode(), kListDialogBackId);
     });
@@ -168,11 +165,10 @@ TEST_F(LhbStandinTest, LatestListingsOpenTheStockDetailAndItsTwoLists) {
             PumpEvents(300);
         });
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        wxUIActionSimulator sim;
-        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_RETURN));
         PumpUntil([&] { return !institutionLines.empty(); }, 15000);
         PumpEvents(300);
-        sim.Char(WXK_ESCAPE);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_ESCAPE));
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 2000));
     });
     frame->ShowLhbLatestDialog();
@@ -267,8 +263,7 @@ TEST_F(LhbLoopbackTest, FailuresSayWhatFailedAndAnEmptyListOpensNothing) {
         EXPECT_EQ(Lines(dialog->list), std::vector<std::string>{"暂无数据"});
         EXPECT_TRUE(recorder.AnnouncedEnding("获取营业部排行失败: 请求失败: busy")) << LastStatus();
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        wxUIActionSimulator sim;
-        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_RETURN));
         PumpEvents(300);
         EXPECT_EQ(FindShownDialog<LhbDetailDialog>(), nullptr);
     });
@@ -281,8 +276,7 @@ TEST_F(LhbLoopbackTest, FailuresSayWhatFailedAndAnEmptyListOpensNothing) {
         ASSERT_TRUE(PumpUntil([&] { return Lines(dialog->list) == std::vector<std::string>{"无名营业部 | 上榜:1"}; },
                               5000));
         ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
-        wxUIActionSimulator sim;
-        sim.Char(WXK_NUMPAD_ENTER);
+        ASSERT_TRUE(PressRealKey(dialog->list, WXK_NUMPAD_ENTER));
         PumpEvents(300);
         EXPECT_EQ(FindShownDialog<LhbDetailDialog>(), nullptr);
         EXPECT_EQ(LastStatus(), "该营业部缺少代码，无法查看详情");
