@@ -16,7 +16,8 @@ chmod 700 "$scratch/run"
 
 Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb=$!
-trap 'stop_xvfb "$xvfb" "$(head -n 1 "$scratch/display" 2>/dev/null)"' EXIT
+xvfb_start=$(process_start_time "$xvfb")
+trap 'stop_xvfb "$xvfb" "$xvfb_start" "$(head -n 1 "$scratch/display" 2>/dev/null)"' EXIT
 for _ in $(seq 200); do
   [ -s "$scratch/display" ] && break
   kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start:"; cat "$scratch/xvfb.log"; exit 1; }
