@@ -440,10 +440,13 @@ std::vector<KeyWatch::Press> PressesOf(const std::vector<KeyWatch::Press>& notes
         for (int i = missing(); i > 0; --i, ++sent) simulator.Char(key, modifiers);
         XSync(display, False);
         PumpUntil([&] { return missing() <= 0 || QueuedKeyEvents(display) == 0; }, 5000);
+        // Key events still queued may be the missing presses: never sent again.
+        if (QueuedKeyEvents(display) > 0) break;
     }
     if (missing() > 0) {
         return ::testing::AssertionFailure() << name << " reached the program " << read().size() << " of " << times
-                                             << " times (sent " << sent << " times): "
+                                             << " times (sent " << sent << " times, " << QueuedKeyEvents(display)
+                                             << " key events still unread): "
                                              << DescribeFocus(control ? control : wxGetActiveWindow());
     }
     for (const KeyWatch::Press& press : read()) {
