@@ -119,7 +119,7 @@ TEST_F(KeyTest, FunctionKeysAndShortcutsReachTheirCommands) {
         std::string title;
         closer.whileOpen = [&title](wxDialog* dialog) { title = dialog->GetTitle().utf8_string(); };
         EXPECT_TRUE(PressRealKey(frame->watchList, 'J', wxMOD_CONTROL));
-        EXPECT_TRUE(PumpUntil([&] { return closer.opened > before && !title.empty(); }, 3000)) << "Ctrl+J";
+        EXPECT_TRUE(PumpUntil([&] { return closer.opened > before && !title.empty(); }, 3000)) << "Ctrl+J: " << DescribeFocus(frame);
         EXPECT_EQ(title, expected);
         closer.whileOpen = nullptr;
     }
@@ -139,22 +139,22 @@ TEST_F(KeyTest, AccessKeysOpenTheMenusButAltCAndAltDStayWithTheFrame) {
     // Alt+A opens "菜单(&A)", whose "设置(&T)" opens the settings dialog. An open menu takes the keys
     // of the whole program.
     ASSERT_TRUE(PressRealKey(frame->watchList, 'A', wxMOD_ALT));
-    ASSERT_TRUE(PumpUntil([this] { return menusOpened > 0; }, 3000)) << "Alt+A opens the first menu";
+    ASSERT_TRUE(PumpUntil([this] { return menusOpened > 0; }, 3000)) << "Alt+A opens the first menu: " << DescribeFocus(frame);
     ASSERT_TRUE(PressRealKey(nullptr, 'T'));
-    EXPECT_TRUE(PumpUntil([this] { return closer.opened > 0; }, 3000)) << "T in the menu opens the settings";
+    EXPECT_TRUE(PumpUntil([this] { return closer.opened > 0; }, 3000)) << "T in the menu opens the settings: " << DescribeFocus(frame);
     PumpEvents(300);
     // Alt+B opens "市场(&B)"; Escape closes it again.
     const int before = menusOpened;
     ASSERT_TRUE(PressRealKey(frame->watchList, 'B', wxMOD_ALT));
-    EXPECT_TRUE(PumpUntil([&] { return menusOpened > before; }, 3000)) << "Alt+B opens the market menu";
+    EXPECT_TRUE(PumpUntil([&] { return menusOpened > before; }, 3000)) << "Alt+B opens the market menu: " << DescribeFocus(frame);
     ASSERT_TRUE(PressRealKey(nullptr, WXK_ESCAPE));
     PumpEvents(300);
     // Alt+C and Alt+D are the frame's accelerators, not the titles "工具(&C)" and "关于(&D)".
     const int menus = menusOpened;
     ASSERT_TRUE(PressRealKey(frame->searchCtrl, 'C', wxMOD_ALT));
-    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->watchList; }, 2000)) << DescribeFocus(frame);
     ASSERT_TRUE(PressRealKey(frame->searchCtrl, 'D', wxMOD_ALT));
-    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->navList; }, 2000));
+    EXPECT_TRUE(PumpUntil([this] { return wxWindow::FindFocus() == frame->navList; }, 2000)) << DescribeFocus(frame);
     EXPECT_EQ(menusOpened, menus);
 }
 

@@ -315,7 +315,8 @@ TEST_F(FrameTest, AltKeysReachTheAcceleratorTableBeforeTheMenus) {
     }
     // Ctrl+Alt+1 comes from the menu's own accelerator.
     ASSERT_TRUE(PressRealKey(from, '1', wxMOD_CONTROL | wxMOD_ALT));
-    EXPECT_TRUE(PumpUntil([this] { return LastStatus() == "请先在自选股中加载并选中股票"; }, 2000)) << LastStatus();
+    EXPECT_TRUE(PumpUntil([this] { return LastStatus() == "请先在自选股中加载并选中股票"; }, 2000))
+        << LastStatus() << "; " << DescribeFocus(frame);
 }
 
 TEST_F(FrameTest, TabCyclesTheMainAreas) {
@@ -643,13 +644,13 @@ TEST_F(FrameTest, HotKeyShiftXTogglesTheTray) {
     if (!GlobalHotKeys::Available()) GTEST_SKIP() << "no X11 display";
     // The hot keys belong to the whole display, whichever window has the focus.
     ASSERT_TRUE(PressRealKey(nullptr, 'x', wxMOD_SHIFT));
-    EXPECT_TRUE(PumpUntil([this] { return !frame->IsShown(); }, 2000));
+    EXPECT_TRUE(PumpUntil([this] { return !frame->IsShown(); }, 2000)) << DescribeFocus(frame);
     EXPECT_TRUE(Played("hide_window"));
     ASSERT_TRUE(PressRealKey(nullptr, 'x', wxMOD_SHIFT));
-    EXPECT_TRUE(PumpUntil([this] { return frame->IsShown(); }, 2000));
+    EXPECT_TRUE(PumpUntil([this] { return frame->IsShown(); }, 2000)) << DescribeFocus(frame);
     // Shift+W speaks the selected watch stock's quote; without one it says so.
     ASSERT_TRUE(PressRealKey(nullptr, 'w', wxMOD_SHIFT));
-    EXPECT_TRUE(PumpUntil([this] { return !boxes.empty() || StatusText() != "就绪"; }, 2000));
+    EXPECT_TRUE(PumpUntil([this] { return !boxes.empty() || StatusText() != "就绪"; }, 2000)) << DescribeFocus(frame);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(NavFrameTest, EveryCategoryEntryShowsItsRowsOrOpensItsView) {
         ASSERT_TRUE(Activate(e.label));
         switch (e.outcome) {
             case Outcome::Dialog:
-                EXPECT_TRUE(PumpUntil([&] { return !dialogTitle.empty(); }, 3000));
+                EXPECT_TRUE(PumpUntil([&] { return !dialogTitle.empty(); }, 3000)) << Explain();
                 if (std::string(e.category) == "龙虎榜") {
                     EXPECT_EQ(dialogTitle, "龙虎榜" + std::string(e.label));
                 } else {
@@ -92,7 +92,7 @@ TEST_F(NavFrameTest, EveryCategoryEntryShowsItsRowsOrOpensItsView) {
                 EXPECT_EQ(frame->currentCategory.utf8_string(), e.label);
                 break;
             case Outcome::NavRows:
-                EXPECT_TRUE(PumpUntil([&] { return frame->listLevel == 2 && !frame->navList->rows.empty(); }, 5000));
+                EXPECT_TRUE(PumpUntil([&] { return frame->listLevel == 2 && !frame->navList->rows.empty(); }, 5000)) << Explain();
                 EXPECT_EQ(frame->listMode, 8);
                 EXPECT_TRUE(frame->overlayActive);
                 break;
@@ -122,12 +122,12 @@ TEST_F(NavFrameTest, VeduShowsTheForumPageAndPagesWithLeftAndRight) {
     EXPECT_TRUE(PumpUntil([&] { return frame->listMode == 4 && !frame->watchList->rows.empty(); }, 5000)) << Explain();
     EXPECT_EQ(frame->nav.gubaPage, 1);
     frame->watchList->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000)) << Explain();
     ASSERT_TRUE(PressRealKey(frame->watchList, WXK_LEFT));  // page 1 stays
     PumpEvents(100);
     EXPECT_EQ(frame->nav.gubaPage, 1);
     ASSERT_TRUE(PressRealKey(frame->watchList, WXK_RIGHT));
-    EXPECT_TRUE(PumpUntil([&] { return frame->nav.gubaPage == 2; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return frame->nav.gubaPage == 2; }, 2000)) << Explain();
     EXPECT_TRUE(PumpUntil([&] { return !frame->watchList->rows.empty(); }, 5000)) << Explain();
 }
 
@@ -150,7 +150,7 @@ TEST_F(NavFrameTest, RiseAndFallRankingsListTheSnapshot) {
         EXPECT_TRUE(s.market == "sh" || s.market == "sz" || s.market == "bj") << s.code << " " << s.market;
     }
     frame->RequestSnapshotRanking(true);
-    ASSERT_TRUE(PumpUntil([&] { return codes(frame->nav.stockRows) != codes(rising); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return codes(frame->nav.stockRows) != codes(rising); }, 5000)) << Explain();
     for (size_t i = 1; i < frame->nav.stockRows.size(); ++i) {
         EXPECT_LE(percent(frame->nav.stockRows[i - 1]), percent(frame->nav.stockRows[i]));
     }
@@ -158,29 +158,29 @@ TEST_F(NavFrameTest, RiseAndFallRankingsListTheSnapshot) {
 
 TEST_F(NavFrameTest, KeysWalkTheTreeAndTheHeaderFollowsTheView) {
     frame->navList->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000)) << Explain();
     frame->ShowNavRoot(false);
     ASSERT_TRUE(PressRealKey(frame->navList, WXK_DOWN));
     EXPECT_TRUE(PumpUntil([&] { return StatusText() == "已选择基金，回车进入"; }, 2000)) << Explain();
     EXPECT_EQ(frame->nav.rootSelection, 1);
     ASSERT_TRUE(PressRealKey(frame->navList, WXK_UP));
-    ASSERT_TRUE(PumpUntil([&] { return SelectedText(frame->navList) == "A股"; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return SelectedText(frame->navList) == "A股"; }, 2000)) << Explain();
     ASSERT_TRUE(PressRealKey(frame->navList, WXK_RETURN));
-    ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "A股自选"; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "A股自选"; }, 2000)) << Explain();
     EXPECT_EQ(frame->navList->rows.size(), 24u);
     EXPECT_TRUE(Played("enter_list"));
 
     // Into 北交所 and back: Backspace returns to A股自选 with 北交所 selected, then to the root.
     frame->navList->SetSelection(RowOf(frame->navList, "北交所"));
     ASSERT_TRUE(PressRealKey(frame->navList, WXK_RETURN));
-    ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "北交所自选"; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "北交所自选"; }, 2000)) << Explain();
     EXPECT_EQ(Rows(frame->navList).front(), "京市涨幅排行");
     ASSERT_TRUE(PressRealKey(frame->navList, WXK_BACK));
-    ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "A股自选"; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "A股自选"; }, 2000)) << Explain();
     EXPECT_EQ(SelectedText(frame->navList), "北交所");
     EXPECT_TRUE(Played("exit_list"));
     ASSERT_TRUE(PressRealKey(frame->navList, WXK_BACK));
-    ASSERT_TRUE(PumpUntil([&] { return frame->listLevel == 0; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->listLevel == 0; }, 2000)) << Explain();
     EXPECT_EQ(SelectedText(frame->navList), "A股");
     EXPECT_EQ(StatusText(), "请选择左侧导航");
     // Backspace at the root does nothing.
@@ -198,7 +198,7 @@ TEST_F(NavFrameTest, KeysWalkTheTreeAndTheHeaderFollowsTheView) {
     // A news list: the title and the header follow the entry.
     frame->navList->SetSelection(RowOf(frame->navList, "新闻"));
     ASSERT_TRUE(PressRealKey(frame->navList, WXK_RETURN));
-    ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "新闻"; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->nav.navCategory == "新闻"; }, 2000)) << Explain();
     frame->navList->SetSelection(RowOf(frame->navList, "沪深A股资讯"));
     ASSERT_TRUE(PressRealKey(frame->navList, WXK_NUMPAD_ENTER));
     ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 1 && !frame->nav.newsRows.empty(); }, 5000)) << Explain();
@@ -211,11 +211,11 @@ TEST_F(NavFrameTest, KeysWalkTheTreeAndTheHeaderFollowsTheView) {
     const NewsItem second = frame->nav.newsRows.at(1);
     EXPECT_TRUE(PumpUntil([&] { return StatusText().rfind(second.title, 0) == 0; }, 2000)) << Explain();
     ASSERT_TRUE(PressRealKey(frame->watchList, WXK_BACK));
-    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000)) << Explain();
 
     // Tab from the navigation list shows the watch view again.
     ASSERT_TRUE(PressRealKey(frame->navList, WXK_TAB, wxMOD_CONTROL));
-    EXPECT_TRUE(PumpUntil([&] { return frame->currentCategory.utf8_string() == "自选股"; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return frame->currentCategory.utf8_string() == "自选股"; }, 2000)) << Explain();
     EXPECT_EQ(frame->watchHeaderPanel->GetName().utf8_string(), "自选股头部");
     EXPECT_TRUE(frame->sortChoice->IsShown());
 }
@@ -226,7 +226,7 @@ TEST_F(NavFrameTest, AltShortcutsOnTheContentListComeBeforeTheAccelerators) {
     ASSERT_TRUE(Activate("美股自选"));
     ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 0 && !frame->nav.stockRows.empty(); }, 5000)) << Explain();
     frame->watchList->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000)) << Explain();
     struct Case {
         int key;
         const char* status;  // the status the key leaves, or null when it opens a modal window
@@ -251,28 +251,28 @@ TEST_F(NavFrameTest, AltShortcutsOnTheContentListComeBeforeTheAccelerators) {
     }
     // Alt+Z shows the broadcast queue beside the window.
     ASSERT_TRUE(PressRealKey(frame->watchList, 'Z', wxMOD_ALT));
-    EXPECT_TRUE(PumpUntil([&] { return frame->autoBroadcastDialog && frame->autoBroadcastDialog->IsShown(); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return frame->autoBroadcastDialog && frame->autoBroadcastDialog->IsShown(); }, 2000)) << Explain();
     if (frame->autoBroadcastDialog) frame->autoBroadcastDialog->Hide();
     frame->watchList->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000)) << Explain();
     // Without a selected row the stock shortcuts say so.
     frame->watchList->SetSelection(wxNOT_FOUND);
     ASSERT_TRUE(PressRealKey(frame->watchList, 'W', wxMOD_ALT));
     EXPECT_TRUE(PumpUntil([&] { return StatusText() == "请先选中股票"; }, 2000)) << Explain();
     // Elsewhere Alt+W is the accelerator that returns to the watch view.
     frame->navList->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000)) << Explain();
     ASSERT_TRUE(PressRealKey(frame->navList, 'W', wxMOD_ALT));
-    EXPECT_TRUE(PumpUntil([&] { return frame->currentCategory.utf8_string() == "自选股"; }, 2000));
-    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return frame->currentCategory.utf8_string() == "自选股"; }, 2000)) << Explain();
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000)) << Explain();
     // Alt+S focuses the search box from the list.
     ASSERT_TRUE(PressRealKey(frame->watchList, 'S', wxMOD_ALT));
-    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000)) << Explain();
 }
 
 TEST_F(NavFrameTest, FunctionKeysAndSlashWhateverHasTheFocus) {
     frame->navList->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000)) << Explain();
     struct Case {
         int key;
         int modifiers;
@@ -295,13 +295,13 @@ TEST_F(NavFrameTest, FunctionKeysAndSlashWhateverHasTheFocus) {
         PumpEvents(900);
     }
     ASSERT_TRUE(PressRealKey(frame->navList, '/'));
-    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->searchCtrl; }, 2000)) << Explain();
     EXPECT_EQ(StatusText(), "搜索已就绪，输入代码、名称或首字母");
     // In the search box "/" is typed and Shift+Q opens the broadcast instead of typing.
     ASSERT_TRUE(PressRealKey(frame->searchCtrl, '/'));
-    EXPECT_TRUE(PumpUntil([&] { return frame->searchCtrl->GetValue() == "/"; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return frame->searchCtrl->GetValue() == "/"; }, 2000)) << Explain();
     ASSERT_TRUE(PressRealKey(frame->searchCtrl, 'q', wxMOD_SHIFT));
-    EXPECT_TRUE(PumpUntil([&] { return frame->autoBroadcastDialog && frame->autoBroadcastDialog->IsShown(); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return frame->autoBroadcastDialog && frame->autoBroadcastDialog->IsShown(); }, 2000)) << Explain();
     EXPECT_EQ(frame->searchCtrl->GetValue(), "/");
     if (frame->autoBroadcastDialog) frame->autoBroadcastDialog->Hide();
 }
@@ -312,7 +312,7 @@ TEST_F(NavFrameTest, StockPoolRowsReplaceTheEntriesAndBackspaceRestoresThem) {
     ASSERT_TRUE(PumpUntil([&] { return frame->listLevel == 2 && !frame->nav.poolRows.empty(); }, 5000)) << Explain();
     EXPECT_EQ(Rows(frame->navList).front(), StockPoolRowText(frame->nav.poolRows.front()));
     frame->navList->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000)) << Explain();
     if (frame->navList->rows.size() > 1) {
         ASSERT_TRUE(PressRealKey(frame->navList, WXK_DOWN));
         EXPECT_TRUE(PumpUntil(
@@ -320,7 +320,7 @@ TEST_F(NavFrameTest, StockPoolRowsReplaceTheEntriesAndBackspaceRestoresThem) {
             << Explain();
     }
     ASSERT_TRUE(PressRealKey(frame->navList, WXK_BACK));
-    ASSERT_TRUE(PumpUntil([&] { return frame->listLevel == 1; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->listLevel == 1; }, 2000)) << Explain();
     EXPECT_EQ(Rows(frame->navList), NavCategoryEntries("策略投研", false));
     EXPECT_EQ(SelectedText(frame->navList), "股票池");
     EXPECT_FALSE(frame->overlayActive);
@@ -384,12 +384,12 @@ TEST_F(NavFrameTest, RegionSectorsDrillDownToConstituentsAndBackspaceClimbsBack)
     EXPECT_TRUE(PumpUntil([&] { return RowOf(frame->watchList, "浦发银行 600000.sh 现价:70.38 涨幅:8.66%") >= 0; }, 5000))
         << frame->watchList->rows.at(1).text;
     ASSERT_TRUE(PressRealKey(frame->watchList, WXK_BACK));
-    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 2; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 2; }, 2000)) << Explain();
     EXPECT_EQ(Rows(frame->watchList).size(), 3u);
     EXPECT_FALSE(frame->showingSectorConstituents);
     // At the top of the region tree Backspace hands the focus back to the navigation list.
     ASSERT_TRUE(PressRealKey(frame->watchList, WXK_BACK));
-    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->navList; }, 2000)) << Explain();
 }
 
 TEST_F(NavFrameTest, ConceptBoardListRows) {
@@ -420,7 +420,7 @@ TEST_F(NavFrameTest, ScreenshotOfANavigationList) {
     frame->SetSize(1200, 800);
     frame->EnterNavCategory("新闻", false, false);
     ASSERT_TRUE(Activate("财经新闻"));
-    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 1 && !frame->nav.newsRows.empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 1 && !frame->nav.newsRows.empty(); }, 5000)) << Explain();
     frame->Raise();
     PumpEvents(500);
     ASSERT_TRUE(SaveWindowPicture(frame, "main_window_navigation.png"));
@@ -434,7 +434,7 @@ namespace {
 TEST_F(NavFrameTest, StockPoolAsksTheWeekdayBeforeOnceAndFreesItsStateAfterwards) {
     frame->EnterNavCategory("A股自选", true, false);
     ASSERT_TRUE(Activate("次新榜"));  // the content list belongs to a pool entry
-    ASSERT_TRUE(PumpUntil([&] { return !frame->watchList->rows.empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->watchList->rows.empty(); }, 5000)) << Explain();
 
     auto sentinel = std::make_shared<int>(0);
     std::vector<std::string> dates;
@@ -443,7 +443,7 @@ TEST_F(NavFrameTest, StockPoolAsksTheWeekdayBeforeOnceAndFreesItsStateAfterwards
         dates.push_back(date);
         std::thread([callback] { callback({}, ""); }).detach();
     });
-    EXPECT_TRUE(PumpUntil([&] { return dates.size() == 2 && frame->watchList->rows.size() == 1; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return dates.size() == 2 && frame->watchList->rows.size() == 1; }, 3000)) << Explain();
     EXPECT_EQ(dates, (std::vector<std::string>{"2024-04-01", "2024-03-29"}));
     EXPECT_EQ(frame->watchList->rows.front().text, "暂无数据");
     // The state and the fetcher it holds are gone once the last reply has been shown.
@@ -457,7 +457,7 @@ TEST_F(NavFrameTest, StockPoolAsksTheWeekdayBeforeOnceAndFreesItsStateAfterwards
         if (dates.size() == 2) lines = {"第一行", "第二行"};
         std::thread([callback, lines] { callback(lines, ""); }).detach();
     });
-    EXPECT_TRUE(PumpUntil([&] { return frame->watchList->rows.size() == 2; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return frame->watchList->rows.size() == 2; }, 3000)) << Explain();
     ASSERT_EQ(dates.size(), 2u);
     EXPECT_EQ(dates[1], GetLatestTradingDate());
     EXPECT_EQ(Rows(frame->watchList), (std::vector<std::string>{"第一行", "第二行"}));
@@ -568,7 +568,7 @@ namespace {
 TEST_F(NavFrameTest, ContentSettersKeepTheirRulesOnErrorsAndEmptyResults) {
     frame->EnterNavCategory("新闻", false, false);
     ASSERT_TRUE(Activate("沪深A股资讯"));
-    ASSERT_TRUE(PumpUntil([&] { return !frame->nav.newsRows.empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->nav.newsRows.empty(); }, 5000)) << Explain();
     const std::vector<std::string> shown = Rows(frame->watchList);
 
     // A failed request leaves the rows and says why on the status line.
@@ -702,7 +702,7 @@ TEST_F(NavFrameTest, DeleteOnAWatchRowAsksFirst) {
     auto restored = std::make_shared<bool>(false);
     frame->apiClient.AddWatchItem(frame->userId, frame->sessionToken, "600000", "浦发银行",
                                   [restored](const ApiResponse&) { wxTheApp->CallAfter([restored] { *restored = true; }); });
-    EXPECT_TRUE(PumpUntil([restored] { return *restored; }, 5000));
+    EXPECT_TRUE(PumpUntil([restored] { return *restored; }, 5000)) << Explain();
 }
 
 }  // namespace
@@ -717,7 +717,7 @@ protected:
 
     void Focus(wxWindow* window) {
         window->SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window; }, 2000));
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == window; }, 2000)) << Explain();
     }
 };
 
@@ -870,7 +870,7 @@ TEST_F(NavFrameTest, DoubleClickOpensTheRowOfEachListThatHasADetail) {
     // A region-sector row has no double-click action; nor has a list without a selection.
     frame->EnterNavCategory("A股自选", true, false);
     ASSERT_TRUE(Activate("地区板块"));
-    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 2 && !frame->watchList->rows.empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 2 && !frame->watchList->rows.empty(); }, 5000)) << Explain();
     frame->watchList->SetSelection(0);
     const size_t rows = frame->watchList->rows.size();
     auto title = std::make_shared<std::string>();
@@ -887,7 +887,7 @@ TEST_F(NavFrameTest, AClickOnAnInstitutionalRatingOpensItAndTheKeyboardOnlyAnnou
     ASSERT_TRUE(Activate("机构评级"));
     ASSERT_TRUE(PumpUntil([&] { return frame->listMode == 1 && !frame->nav.newsRows.empty(); }, 5000)) << Explain();
     frame->watchList->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == frame->watchList; }, 2000)) << Explain();
 
     // Moving to the rating from the program (as the keys do) announces it and opens nothing.
     auto title = std::make_shared<std::string>();
@@ -908,7 +908,7 @@ TEST_F(NavFrameTest, AClickOnAnInstitutionalRatingOpensItAndTheKeyboardOnlyAnnou
     PumpEvents(200);
     EndModalWhenShown(title, 5000, [&sim] { sim.MouseUp(); });
     sim.MouseDown();
-    ASSERT_TRUE(PumpUntil([&] { return !title->empty(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !title->empty(); }, 5000)) << Explain();
     EXPECT_EQ(*title, "机构评级详情");
     EXPECT_EQ(frame->watchList->GetSelection(), 0);
 }
