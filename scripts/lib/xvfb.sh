@@ -12,6 +12,11 @@ process_start_time() {
   echo "${20:-}"
 }
 
+# is_process PID START: whether PID still names the process that started at START.
+is_process() {
+  [ -n "$2" ] && [ "$(process_start_time "$1")" = "$2" ]
+}
+
 # stop_xvfb PID START [DISPLAY_NUMBER]: ends that X server (started at START, as process_start_time gave
 # it right after the start) and waits for it. A TERM that arrives between the server's last look at its
 # signals and its wait for events goes unseen until the next event, and an idle server with no client may
@@ -22,11 +27,11 @@ process_start_time() {
 stop_xvfb() {
   local pid=$1 start=$2 display=${3:-} i
   for i in $(seq 0 99); do
-    [ -n "$start" ] && [ "$(process_start_time "$pid")" = "$start" ] || break
+    is_process "$pid" "$start" || break
     [ $((i % 20)) -eq 0 ] && kill "$pid" 2>/dev/null
     sleep 0.05
   done
-  if [ -n "$start" ] && [ "$(process_start_time "$pid")" = "$start" ]; then
+  if is_process "$pid" "$start"; then
     echo "Xvfb did not end on TERM within 5 s: killed" >&2
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null

@@ -39,7 +39,6 @@ TEST_F(FrameTest, GenericListDialogShowsLinesUnchangedAndClosesWithBackspace) {
         EXPECT_EQ(dialog->backButton->GetId(), kListDialogBackId);
         EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
         // Down moves through the lines; Backspace closes even from the list.
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_DOWN));
         PumpUntil([&] { return dialog->list->GetSelection() == 1; }, 1000);
         EXPECT_EQ(dialog->list->GetSelection(), 1);

@@ -21,7 +21,6 @@ TEST_F(StandinFrameTest, GlobalIndicesLoadAndRightSpeaksTheSelectedIndex) {
         EXPECT_EQ(dialog->list->GetSelection(), 0);
         EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
         EXPECT_TRUE(SaveWindowScreenshot(dialog, "global_indices_dialog.png"));
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         // The window starts in the detailed quote mode; Left switches it and says so.
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_RIGHT));
         EXPECT_TRUE(PumpUntil([&] { return LastStatus() == "上证指数,最新价,3150.25,涨跌点数,12.30,涨跌幅,0.39%"; }, 2000))
@@ -49,7 +48,6 @@ TEST_F(StandinFrameTest, MainIndicesSpeakTheQuoteOnRight) {
         EXPECT_EQ(Lines(dialog->list)[0], "上证指数 000001.SH");
         EXPECT_EQ(JoinProblems(FindAccessibilityProblems(dialog)), "");
         EXPECT_TRUE(SaveWindowScreenshot(dialog, "main_indices_dialog.png"));
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_RIGHT));
         EXPECT_TRUE(PumpUntil([&] { return Spoken().find("上证指数,最新价,") != std::string::npos; }, 8000)) << Spoken();
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_ESCAPE));

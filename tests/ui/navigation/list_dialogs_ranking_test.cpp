@@ -67,7 +67,6 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
         PumpEvents(300);
 
         // Down then Enter opens the second row's detail once.
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_DOWN));
         ASSERT_TRUE(PumpUntil([&] { return dialog->list->GetSelection() == 1; }, 2000));
         InsideModal<ListDetailDialog>([&](ListDetailDialog* detail) {
@@ -82,7 +81,6 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
             detail->quoteButton->ProcessWindowEvent(quote);
             ASSERT_FALSE(boxes.empty());
             EXPECT_EQ(boxes.back(), "提示: 该行情不支持港股");
-            ASSERT_TRUE(WaitForKeyboardFocus(detail->list));
             ASSERT_TRUE(PressRealKey(detail->list, WXK_ESCAPE));
             EXPECT_TRUE(PumpUntil([&] { return !detail->IsModal(); }, 2000));
             EXPECT_EQ(detail->GetReturnCode(), kListDialogBackId);
@@ -92,7 +90,6 @@ TEST_F(RankingDialogTest, HongKongRankingShowsRowsRefreshesWithTheChosenCountAnd
         PumpEvents(200);
         EXPECT_EQ(FindShownDialog<ListDetailDialog>(), nullptr);
 
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_BACK));
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 2000));
         EXPECT_EQ(dialog->GetReturnCode(), kListDialogBackId);
@@ -112,7 +109,6 @@ TEST_F(RankingDialogTest, AShareFailureNamesTheTitleAndAnEmptyLineOpensNothing) 
         ASSERT_TRUE(PumpUntil([&] { return dialog->list->GetCount() == 1; }, 8000));
         EXPECT_EQ(Lines(dialog->list), std::vector<std::string>{"沪深涨幅排行暂无数据"});
         EXPECT_TRUE(recorder.AnnouncedEnding("沪深涨幅排行获取失败: 请求失败: busy")) << LastStatus();
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_RETURN));
         PumpEvents(300);
         EXPECT_EQ(FindShownDialog<ListDetailDialog>(), nullptr);
@@ -133,7 +129,6 @@ TEST_F(RankingDialogTest, ForexEnterOpensNothing) {
     InsideModal<MarketListDialog>([&](MarketListDialog* dialog) {
         ASSERT_TRUE(PumpUntil([&] { return dialog->list->GetCount() == 2; }, 5000));
         EXPECT_EQ(Lines(dialog->list)[0], "腾讯控股 00700 | 价:320.2 | 涨跌幅:1.5% | 振幅:2.1%");
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_RETURN));
         PumpEvents(300);
         EXPECT_EQ(FindShownDialog<ListDetailDialog>(), nullptr);

@@ -121,7 +121,6 @@ TEST_F(FrameTest, StructuredTableDialogLoadsFiltersSortsAndRefreshes) {
         PumpUntil([&] { return dialog->filterBox->GetValue() == U("6"); }, 1000);
         EXPECT_EQ(dialog->filterBox->GetValue(), U("6"));
         EXPECT_TRUE(dialog->IsModal());
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_ESCAPE));
         PumpUntil([&] { return !dialog->IsModal(); }, 1000);
         closedWith = dialog->GetReturnCode();

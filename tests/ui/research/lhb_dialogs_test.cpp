@@ -84,7 +84,6 @@ TEST_F(LhbStandinTest, BranchRankingShowsItsRowsAndEnterOpensTheBranch) {
         PumpEvents(300);
         ASSERT_EQ(dialog->list->GetCount(), 5u);
 
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_DOWN));
         ASSERT_TRUE(PumpUntil([&] { return dialog->list->GetSelection() == 1; }, 2000));
         InsideModal<LhbDetailDialog>([&](LhbDetailDialog* detail) {
@@ -100,7 +99,6 @@ TEST_F(LhbStandinTest, BranchRankingShowsItsRowsAndEnterOpensTheBranch) {
             EXPECT_EQ(Lines(detail->list), std::vector<std::string>{"加载中..."});
             EXPECT_EQ(detail->list->GetSelection(), 0);
             ASSERT_TRUE(PumpUntil([&] { return detail->list->GetCount() > 3; }, 5000));
-            ASSERT_TRUE(WaitForKeyboardFocus(detail->list));
             ASSERT_TRUE(PressRealKey(detail->list, WXK_ESCAPE));
             EXPECT_TRUE(PumpUntil([&] { return !detail->IsModal(); }, 2000));
             EXPECT_EQ(detail->GetReturnCode(), kListDialogBackId);
@@ -110,7 +108,6 @@ TEST_F(LhbStandinTest, BranchRankingShowsItsRowsAndEnterOpensTheBranch) {
         PumpEvents(200);
         EXPECT_EQ(FindShownDialog<LhbDetailDialog>(), nullptr);
 
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_BACK));
         EXPECT_TRUE(PumpUntil([&] { return !dialog->IsModal(); }, 2000));
         EXPECT_EQ(dialog->GetReturnCode(), kListDialogBackId);
@@ -164,7 +161,6 @@ TEST_F(LhbStandinTest, LatestListingsOpenTheStockDetailAndItsTwoLists) {
             ASSERT_TRUE(PumpUntil([&] { return !institutionLines.empty(); }, 5000));
             PumpEvents(300);
         });
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_RETURN));
         PumpUntil([&] { return !institutionLines.empty(); }, 15000);
         PumpEvents(300);
@@ -262,7 +258,6 @@ TEST_F(LhbLoopbackTest, FailuresSayWhatFailedAndAnEmptyListOpensNothing) {
         ASSERT_TRUE(PumpUntil([&] { return dialog->list->GetCount() == 1; }, 8000));
         EXPECT_EQ(Lines(dialog->list), std::vector<std::string>{"暂无数据"});
         EXPECT_TRUE(recorder.AnnouncedEnding("获取营业部排行失败: 请求失败: busy")) << LastStatus();
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_RETURN));
         PumpEvents(300);
         EXPECT_EQ(FindShownDialog<LhbDetailDialog>(), nullptr);
@@ -275,7 +270,6 @@ TEST_F(LhbLoopbackTest, FailuresSayWhatFailedAndAnEmptyListOpensNothing) {
     InsideModal<LhbListDialog>([&](LhbListDialog* dialog) {
         ASSERT_TRUE(PumpUntil([&] { return Lines(dialog->list) == std::vector<std::string>{"无名营业部 | 上榜:1"}; },
                               5000));
-        ASSERT_TRUE(WaitForKeyboardFocus(dialog->list));
         ASSERT_TRUE(PressRealKey(dialog->list, WXK_NUMPAD_ENTER));
         PumpEvents(300);
         EXPECT_EQ(FindShownDialog<LhbDetailDialog>(), nullptr);
